@@ -1,4 +1,9 @@
 #include "tests/support/AppHarness.h"
+#include "tests/support/OwnLines.h"
+
+#include "app/Startup.h"
+#include "framework/core/Runtime.h"
+#include "framework/gui/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +11,15 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 // Once the application runs, Qt's own messages reach stderr as Qt prints
@@ -106,4 +116,91 @@ TEST(QtMessages, StartAndEndTwiceWhileAnotherThreadLogs)
     EXPECT_EQ(after, &recordingHandler) << "the handler from before the application is not back in place";
     std::lock_guard lock(sReceivedLock);
     EXPECT_EQ(firstGap(sReceived, sent), "");
+}
+
+namespace {
+
+struct ChildEnd {
+    bool signalled = false;
+    int code = -1; // the exit status, or the signal that ended it
+    std::string err;
+};
+
+// Runs body in a child process of its own, with stderr captured and no core
+// file written, and reports how the child ended.
+ChildEnd runInChild(void (*body)())
+{
+    ChildEnd out;
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        ADD_FAILURE() << "pipe";
+        return out;
+    }
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        ::dup2(fds[1], 2);
+        rlimit noCore { 0, 0 };
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        body();
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) != 0;)
+        if (n > 0)
+            out.err.append(buf, static_cast<std::size_t>(n));
+        else if (errno != EINTR)
+            break;
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    out.signalled = WIFSIGNALED(status);
+    out.code = out.signalled ? WTERMSIG(status) : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+void fatalOnceRunning()
+{
+    testsupport::AppHarness app;
+    qFatal("the toolkit met something it cannot go on from");
+}
+
+void fatalDuringStartUp()
+{
+    testsupport::UseTestDisplay();
+    fw::RuntimeInit();
+    pct_initialize();
+    fw::_RunFrameworkInitialization([] { qFatal("the toolkit met something it cannot go on from"); });
+}
+
+}
+
+// A fatal message from the toolkit once the program runs is a fatal error,
+// named as one, and the process aborts as Qt's own handling does (so that a
+// crash handler or a core dump can catch it); the same message while the
+// program starts is a failed start: one line and status 1.
+TEST(QtMessages, FatalMessageIsAFailedStartOnlyBeforeStartUpHasFinished)
+{
+    struct Case {
+        const char* when;
+        void (*body)();
+        bool aborts;
+        std::string line;
+    };
+    const Case cases[] = {
+        { "once running", fatalOnceRunning, true,
+            "velmorra: fatal error: the toolkit met something it cannot go on from" },
+        { "during start-up", fatalDuringStartUp, false,
+            "velmorra: cannot start: the toolkit met something it cannot go on from" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        ChildEnd end = runInChild(c.body);
+        if (c.aborts)
+            EXPECT_TRUE(end.signalled && end.code == SIGABRT) << "ended with " << end.code << "\n" << end.err;
+        else
+            EXPECT_TRUE(!end.signalled && end.code == 1) << "ended with " << end.code << "\n" << end.err;
+        EXPECT_EQ(testsupport::ownLinesOf(end.err), std::vector<std::string> { c.line }) << end.err;
+    }
 }
