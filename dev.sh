@@ -9,7 +9,10 @@ cd "$(dirname "$0")"
 BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libboost-context-dev)
 # The GUI tests measure text in the fonts desktops use: Debian's default,
 # KDE Plasma's and GNOME's.
-TEST_PACKAGES=(libgtest-dev clang libclang-rt-14-dev fonts-dejavu-core fonts-noto-core fonts-cantarell)
+TEST_PACKAGES=(libgtest-dev clang libclang-rt-14-dev fonts-dejavu-core fonts-noto-core fonts-cantarell
+    # Tests that take the display away from the running program start an X
+    # server of their own and watch the program's window on it.
+    xvfb libxcb1-dev pkgconf)
 # The link label opens its address with the desktop's opener.
 RUN_PACKAGES=(xdg-utils)
 

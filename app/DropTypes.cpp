@@ -4,7 +4,9 @@
 
 using namespace fw;
 
-Ref<FileType> DropTypes_pDNG;
+// Only its exit hook releases it: the run-time's own exit never does (see
+// RuntimeGuardLibraryExit).
+Ref<FileType>& DropTypes_pDNG = *new Ref<FileType>;
 
 void DropTypes__Initialize()
 {

@@ -5,7 +5,7 @@
 #include <string>
 
 // The application's one document type, "DNG".
-extern fw::Ref<fw::FileType> DropTypes_pDNG;
+extern fw::Ref<fw::FileType>& DropTypes_pDNG;
 void DropTypes__Initialize();
 // Every type of the set, each followed by ";".
 std::string DropTypes_All();

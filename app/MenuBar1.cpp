@@ -5,7 +5,8 @@
 
 using namespace fw;
 
-Ref<MenuBar1> MenuBar1__implicitInstance;
+// Only its exit hook releases it: the run-time's own exit never does.
+Ref<MenuBar1>& MenuBar1__implicitInstance = *new Ref<MenuBar1>;
 
 const ClassInfo& MenuBar1::ClassDescription()
 {

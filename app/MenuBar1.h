@@ -16,6 +16,6 @@ public:
 
 // The shared bar, created on the first call.
 fw::Ref<MenuBar1> MenuBar1_MenuBar1();
-extern fw::Ref<MenuBar1> MenuBar1__implicitInstance;
+extern fw::Ref<MenuBar1>& MenuBar1__implicitInstance;
 // Exit hook: empties the reference, then releases the bar.
 void MenuBar1__implicitInstance___Exit();

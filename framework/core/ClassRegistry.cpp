@@ -80,8 +80,8 @@ struct Registry {
 };
 Registry& registry()
 {
-    static Registry r;
-    return r;
+    static auto* r = new Registry; // never destroyed: see Runtime.h
+    return *r;
 }
 }
 

@@ -4,6 +4,12 @@
 
 #include <boost/context/fiber.hpp>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
 namespace fw {
 
 static ExceptionHelper sExceptionHelper = nullptr;
@@ -11,8 +17,8 @@ static std::int32_t sExitStatus = 0;
 
 static std::vector<void (*)()>& exitHooks()
 {
-    static std::vector<void (*)()> hooks;
-    return hooks;
+    static auto* hooks = new std::vector<void (*)()>;
+    return *hooks;
 }
 
 void RuntimeInit()
@@ -38,6 +44,40 @@ std::int32_t RuntimeExit()
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
         (*it)();
     return sExitStatus;
+}
+
+static std::atomic<bool> sLibraryExitGuarded = false;
+
+// Runs inside exit(), on whatever thread called it, before any static
+// registered earlier is destroyed: it relies on no other module-level object.
+static void leaveAtOnce(int status, void*)
+{
+    if (!sLibraryExitGuarded.exchange(false))
+        return;
+    char line[160];
+    int n = std::snprintf(line, sizeof line,
+        "velmorra: quitting at once: a library ended the program from inside its event loop (exit status %d)\n",
+        status);
+    for (int done = 0; n > 0 && done < n;) {
+        ssize_t w = ::write(2, line + done, static_cast<std::size_t>(n - done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            break;
+        done += static_cast<int>(w);
+    }
+    ::_exit(status);
+}
+
+void RuntimeGuardLibraryExit()
+{
+    ::on_exit(leaveAtOnce, nullptr);
+    sLibraryExitGuarded = true;
+}
+
+void RuntimeReleaseLibraryExit()
+{
+    sLibraryExitGuarded = false;
 }
 
 Ref<Object> RuntimeNewObject(const ClassInfo& cls)
@@ -84,8 +124,8 @@ void _UnhandledException(std::exception_ptr e)
 
 std::vector<std::string>& RuntimeReleaseLog()
 {
-    static std::vector<std::string> log;
-    return log;
+    static auto* log = new std::vector<std::string>;
+    return *log;
 }
 
 }

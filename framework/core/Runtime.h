@@ -20,6 +20,25 @@ void RuntimeSetExitStatus(std::int32_t status);
 // tears down its toolkit here).
 void RuntimeAtExit(void (*hook)());
 
+// A library may end the process with exit() from inside the event loop: Qt
+// does when its display goes away (the X server dies, the session ends).
+// The program is then in the middle of its run: windows open, a thread
+// stopped at a yield point, module-level objects in use. Letting the C
+// run-time destroy statics from there would release them in an order nobody
+// chose, under objects that still point at them. So while the guard is on,
+// such an exit says so in one line on stderr and leaves at once with the
+// status it was given, releasing nothing; files are safe, as a thread never
+// yields inside a write.
+//
+// Turning the guard on registers a fresh exit handler, which runs before
+// everything registered until then: turn it on once the run-time's and the
+// toolkit's statics exist, and again as late as is useful (before the event
+// loop). The framework's own module-level objects are never destroyed by
+// the C run-time, whatever the order of exit.
+void RuntimeGuardLibraryExit();
+// The program ends on its own terms from here: exit() behaves as usual.
+void RuntimeReleaseLibraryExit();
+
 // Creates an object of a registered class, not yet constructed.
 Ref<Object> RuntimeNewObject(const ClassInfo& cls);
 

@@ -8,8 +8,10 @@ using Clock = std::chrono::steady_clock;
 
 std::vector<Ref<Thread>>& Scheduler::runnable()
 {
-    static std::vector<Ref<Thread>> threads;
-    return threads;
+    // Never destroyed: a thread released by the run-time's exit would be
+    // unwound on its own stack while the objects it uses are going away.
+    static auto* threads = new std::vector<Ref<Thread>>;
+    return *threads;
 }
 
 void Scheduler::add(Thread& thread)

@@ -35,8 +35,10 @@ struct FrameworkState {
 
 FrameworkState& state()
 {
-    static FrameworkState s;
-    return s;
+    // Never destroyed: windows and controls must not be torn down by the
+    // run-time's exit, behind the toolkit's back.
+    static auto* s = new FrameworkState;
+    return *s;
 }
 
 QApplication* sQtApp = nullptr;
@@ -61,6 +63,7 @@ void tearDownToolkit()
     sSliceTimer = nullptr;
     delete sQtApp;
     sQtApp = nullptr;
+    RuntimeReleaseLibraryExit();
     detail::removeMessageHandler();
 }
 
@@ -128,6 +131,7 @@ void _RunFrameworkInitialization(void (*startup)())
         static char* argv[] = { name, nullptr };
         sQtApp = new QApplication(argc, argv);
         detail::toolkitStarted();
+        RuntimeGuardLibraryExit();
         QApplication::setApplicationName("Velmorra");
         QApplication::setQuitOnLastWindowClosed(true);
         sSliceTimer = new QTimer;
@@ -165,6 +169,8 @@ void _RuntimeRun()
         Scheduler::Shutdown();
         return;
     }
+    // Statics first made by the start-up routine are covered too.
+    RuntimeGuardLibraryExit();
     try {
         QApplication::exec();
     } catch (...) {

@@ -7,8 +7,11 @@ namespace fw {
 namespace {
 std::vector<FileType*>& registered()
 {
-    static std::vector<FileType*> r;
-    return r;
+    // Never destroyed: a type held by a module-level reference deregisters
+    // itself whenever that reference goes, which may be after this list's
+    // turn in the run-time's exit.
+    static auto* r = new std::vector<FileType*>;
+    return *r;
 }
 }
 
@@ -61,8 +64,8 @@ std::vector<FileType::Registration> FileType::RegisteredTypes()
 
 std::vector<std::string>& FileType::RegistrationLog()
 {
-    static std::vector<std::string> log;
-    return log;
+    static auto* log = new std::vector<std::string>;
+    return *log;
 }
 
 }

@@ -6,15 +6,22 @@
 #include "app/Startup.h"
 #include "framework/core/Runtime.h"
 #include "framework/gui/Application.h"
+#include "tests/support/OwnLines.h"
 
 #include <QAction>
 #include <QTimer>
 #include <QWidget>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 using namespace fw;
 
@@ -124,4 +131,237 @@ TEST(CrashSafety, QuitWhileTheWorkerRunsEndsPromptlyWithStatusZero)
     int patched = tree.check();
     RecordProperty("patched", patched);
     EXPECT_GT(patched, 0);
+}
+
+// ---- The display goes away under the running program ----
+//
+// When the X server dies (a desktop session ends, the server crashes), Qt
+// says so and calls exit(1) from inside the event loop. The program must then
+// end with that status and no crash, saying at most one line of its own, and
+// leave every file whole or exactly patched.
+
+namespace {
+
+// An X server of the test's own, on a free display; killed by its PID.
+class OwnXServer {
+public:
+    OwnXServer()
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        std::string fd = std::to_string(fds[1]);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        // The display's number is written to a descriptor that survives exec.
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        char program[] = "Xvfb";
+        char displayfd[] = "-displayfd", three[] = "3", nolisten[] = "-nolisten", tcp[] = "tcp";
+        char screen[] = "-screen", zero[] = "0", size[] = "1280x800x24";
+        char* argv[] = { program, displayfd, three, nolisten, tcp, screen, zero, size, nullptr };
+        int spawned = ::posix_spawnp(&mPid, program, &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        if (spawned != 0) {
+            mPid = -1;
+            ::close(fds[0]);
+            return;
+        }
+        std::string number;
+        pollfd p { fds[0], POLLIN, 0 };
+        char c;
+        while (::poll(&p, 1, 20000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (!number.empty())
+            mDisplay = ":" + number;
+    }
+    ~OwnXServer() { kill(); }
+    OwnXServer(const OwnXServer&) = delete;
+    OwnXServer& operator=(const OwnXServer&) = delete;
+
+    // ":N", or "" when no server could be started.
+    const std::string& display() const { return mDisplay; }
+
+    void kill()
+    {
+        if (mPid <= 0)
+            return;
+        ::kill(mPid, SIGKILL);
+        while (::waitpid(mPid, nullptr, 0) < 0 && errno == EINTR) { }
+        mPid = -1;
+    }
+
+private:
+    pid_t mPid = -1;
+    std::string mDisplay;
+};
+
+// Whether a window of that title is shown at the top level of the display.
+bool windowShown(const std::string& display, const std::string& title)
+{
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    bool shown = false;
+    if (!xcb_connection_has_error(c)) {
+        xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        if (auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+            xcb_window_t* children = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree) && !shown; ++i) {
+                auto* attr = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+                bool viewable = attr && attr->map_state == XCB_MAP_STATE_VIEWABLE;
+                std::free(attr);
+                if (!viewable)
+                    continue;
+                auto* name = xcb_get_property_reply(c,
+                    xcb_get_property(c, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+                if (name) {
+                    const char* v = static_cast<const char*>(xcb_get_property_value(name));
+                    shown = std::string(v, static_cast<std::size_t>(xcb_get_property_value_length(name))) == title;
+                }
+                std::free(name);
+            }
+            std::free(tree);
+        }
+    }
+    xcb_disconnect(c);
+    return shown;
+}
+
+struct Ended {
+    bool exited = false;
+    int code = -1; // exit status, or the signal that ended it
+    bool hung = false;
+    std::string err;
+};
+
+// Waits for the child to end, reading its stderr as it comes; a child that
+// has not ended after 30 s is killed and counts as hung.
+Ended waitForEnd(pid_t child, int errFd)
+{
+    Ended out;
+    int status = 0;
+    bool open = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        pollfd p { errFd, POLLIN, 0 };
+        if (open && ::poll(&p, 1, 10) > 0) {
+            char buf[4096];
+            ssize_t n = ::read(errFd, buf, sizeof buf);
+            if (n > 0)
+                out.err.append(buf, static_cast<std::size_t>(n));
+            else if (n == 0)
+                open = false;
+        } else if (!open) {
+            ::usleep(10000);
+        }
+        if (::waitpid(child, &status, WNOHANG) == child)
+            break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            out.hung = true;
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            break;
+        }
+    }
+    char buf[4096];
+    for (ssize_t n; open && (n = ::read(errFd, buf, sizeof buf)) > 0;)
+        out.err.append(buf, static_cast<std::size_t>(n));
+    ::close(errFd);
+    out.exited = WIFEXITED(status);
+    out.code = out.exited ? WEXITSTATUS(status) : WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+    return out;
+}
+
+// Qt's words, whether its own connection or Xlib's noticed first.
+const std::string QtsLine = "The X11 connection broke";
+const std::string OwnLine
+    = "velmorra: quitting at once: a library ended the program from inside its event loop (exit status 1)";
+
+void expectCleanEnd(const Ended& end)
+{
+    EXPECT_FALSE(end.hung) << "still running 30 s after its display went away\n" << end.err;
+    EXPECT_TRUE(end.exited && end.code == 1)
+        << (end.exited ? "exit status " : "ended by signal ") << end.code << "\n" << end.err;
+    EXPECT_NE(end.err.find(QtsLine), std::string::npos) << end.err;
+    EXPECT_EQ(testsupport::ownLinesOf(end.err), std::vector<std::string> { OwnLine }) << end.err;
+}
+
+}
+
+TEST(DisplayGoesAway, IdleProgramExitsWithStatusOneAndNoCrash)
+{
+    OwnXServer x;
+    ASSERT_FALSE(x.display().empty()) << "no X server for the test: Xvfb (Debian package xvfb) is needed";
+
+    std::vector<std::string> env { "DISPLAY=" + x.display() };
+    for (const char* name : { "HOME", "XDG_RUNTIME_DIR", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS" })
+        if (const char* v = std::getenv(name))
+            env.push_back(std::string(name) + "=" + v);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char program[] = VELMORRA_APP_PATH;
+    char* argv[] = { program, nullptr };
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    pid_t child = -1;
+    int spawned = ::posix_spawn(&child, program, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    ASSERT_EQ(spawned, 0) << "cannot start " << program;
+
+    bool shown = false;
+    for (int i = 0; i < 1000 && !shown; ++i) {
+        shown = windowShown(x.display(), "Velmorra");
+        if (!shown)
+            ::usleep(20000);
+    }
+    x.kill();
+    Ended end = waitForEnd(child, fds[0]);
+    ASSERT_TRUE(shown) << "the window never showed\n" << end.err;
+    expectCleanEnd(end);
+}
+
+TEST(DisplayGoesAway, ProgramMidRunExitsWithStatusOneAndEveryFileWholeOrPatched)
+{
+    OwnXServer x;
+    ASSERT_FALSE(x.display().empty()) << "no X server for the test: Xvfb (Debian package xvfb) is needed";
+    Tree tree(10000);
+
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The program's own main routine, on the test's X server, with the
+        // tree dropped once its window is up.
+        ::dup2(fds[1], 2);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("DISPLAY", x.display().c_str(), 1);
+        SetStartupObserver([&tree] { QTimer::singleShot(0, [&tree] { dropTree(tree.dir.path()); }); });
+        std::exit(pct_main());
+    }
+    ::close(fds[1]);
+    bool started = false;
+    for (int i = 0; i < 300000 && !started; ++i) {
+        started = tree.firstPatched();
+        if (!started)
+            ::usleep(100);
+    }
+    x.kill();
+    Ended end = waitForEnd(child, fds[0]);
+    ASSERT_TRUE(started) << "the worker never patched a file\n" << end.err;
+    expectCleanEnd(end);
+    int patched = tree.check();
+    RecordProperty("patched", patched);
+    EXPECT_LT(patched, static_cast<int>(tree.paths.size())) << "the run had ended before the display went away";
 }
