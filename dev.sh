@@ -55,6 +55,12 @@ configure_strict() {
 cmd=${1:-}
 case "$cmd" in
 run)
+    # Minutes of installing and building are no use without a display to
+    # show the window on: say so first, as the program itself would.
+    if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        echo "velmorra: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)" >&2
+        exit 1
+    fi
     install_missing "to build and run Velmorra" "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}"
     configure build/app -DCMAKE_BUILD_TYPE=Release -DVELMORRA_TESTS=OFF -DVELMORRA_BENCH=OFF
     cmake --build build/app --target velmorra
