@@ -161,7 +161,11 @@ public:
         char program[] = "Xvfb";
         char displayfd[] = "-displayfd", three[] = "3", nolisten[] = "-nolisten", tcp[] = "tcp";
         char screen[] = "-screen", zero[] = "0", size[] = "1280x800x24";
-        char* argv[] = { program, displayfd, three, nolisten, tcp, screen, zero, size, nullptr };
+        // Without -noreset the server starts over whenever its last client
+        // leaves, and a client that connects meanwhile is refused: the
+        // test's own look at the display would race the program's start.
+        char noreset[] = "-noreset";
+        char* argv[] = { program, displayfd, three, nolisten, tcp, screen, zero, size, noreset, nullptr };
         int spawned = ::posix_spawnp(&mPid, program, &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
