@@ -12,8 +12,8 @@ using namespace fw;
 
 namespace {
 
-// The header is checked within this many leading bytes, and only they are
-// ever written back.
+// The header is checked within this many leading bytes; of them only the
+// version entry's four value bytes are ever written.
 constexpr std::int64_t HeaderWindow = 1024;
 
 constexpr std::uint16_t IntelByteOrder = 0x4949; // "II"
@@ -71,7 +71,8 @@ void convertFile(const Ref<FolderItem>& file, std::string& result, const std::in
         return;
     }
 
-    bool found = false;
+    // The version entry's value field, once it holds the source value.
+    std::int64_t valueAt = -1;
     try {
         std::uint16_t n = header.UInt16Value(EntryCountOffset);
         for (std::int64_t i = 1; i <= n; ++i) {
@@ -102,21 +103,24 @@ void convertFile(const Ref<FolderItem>& file, std::string& result, const std::in
                 return;
             }
             header.SetInt32Value(p + 8, target);
-            found = true;
+            valueAt = p + 8;
             break;
         }
     } catch (const OutOfBoundsException&) {
         result = "unexpected data (2)";
         return;
     }
-    if (!found) {
+    if (valueAt < 0) {
         result = "unexpected data (3)";
         return;
     }
 
+    // Only the four value bytes go back. The walk yields at every entry it
+    // passes, and another program may write the file meanwhile: writing the
+    // whole window read at the start would undo its changes.
     try {
-        stream->SetPosition(0);
-        stream->Write(header.StringValue());
+        stream->SetPosition(valueAt);
+        stream->Write(header.StringValue().substr(static_cast<std::size_t>(valueAt), VersionByteCount));
         stream->Close();
     } catch (const IOException& e) {
         result = messageOr(e, "write failed");

@@ -1,8 +1,9 @@
 // The whole road a drop takes, measured in the real application: one drop of
 // a folder tree of DNG files on the main window, the folder walk, the queue
 // and the worker, until every row shows its status; against the floor set by
-// the work that cannot be avoided: walking the tree and one open, one
-// 1024-byte read and one 1024-byte write per file.
+// the work that cannot be avoided: walking the tree and, per file, one open,
+// one check of the descriptor, one 1024-byte read, one 4-byte write and one
+// close.
 //
 //   bench_e2e [--quick] [--reps R]
 //
@@ -164,8 +165,8 @@ bool endsInDng(const char* name)
     return n >= 4 && strncasecmp(name + n - 4, ".dng", 4) == 0;
 }
 
-// Walks the tree (readdir, lstat) and reads and writes back each file's
-// first 1024 bytes; returns the number of files done, or -1.
+// Walks the tree (readdir, lstat) and does the least a patch needs on each
+// file (benchsupport::floorTouch); returns the number of files done, or -1.
 long floorWalk(const std::string& dir)
 {
     DIR* d = ::opendir(dir.c_str());

@@ -1,5 +1,6 @@
 // Throughput of the header engine against the floor set by the file I/O it
-// cannot avoid: one open, one 1024-byte read and one 1024-byte write per file.
+// cannot avoid: per file one open, one check of the descriptor, one 1024-byte
+// read, one 4-byte write and one close.
 //
 //   bench_engine [N]    N files (default 10000)
 //
@@ -171,7 +172,7 @@ int main(int argc, char** argv)
             engineTime / floorTime);
     }
 
-    std::printf("floor (open, pread 1024, pwrite 1024, close): %.0f files/s\n", median(floorRates));
+    std::printf("floor (open, fstat, pread 1024, pwrite 4, close): %.0f files/s\n", median(floorRates));
     std::printf("engine (convertFile, mode 0, on a scheduled thread): %.0f files/s\n", median(engineRates));
     std::printf("engine/floor ratio: %.2f\n", median(ratios));
     return 0;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -15,6 +16,9 @@
 namespace benchsupport {
 
 constexpr std::size_t HeaderWindow = 1024;
+// Where the floor writes its four bytes: where the benchmarks' headers hold
+// the version value (entry 27 of the first directory).
+constexpr off_t FloorValueAt = 10 + 12 * 27 + 8;
 
 inline double median(std::vector<double> v)
 {
@@ -23,16 +27,19 @@ inline double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// The least any tool must do to one file: open it, read its first 1024
-// bytes and write them back, close it.
+// The least any tool must do to patch one file safely: open it without
+// following a link, check on the descriptor that it is a regular file, read
+// its first 1024 bytes, write four of them back where they were, close it.
 inline bool floorTouch(const std::string& path)
 {
     char buf[HeaderWindow];
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
-    bool ok = ::pread(fd, buf, HeaderWindow, 0) == static_cast<ssize_t>(HeaderWindow)
-        && ::pwrite(fd, buf, HeaderWindow, 0) == static_cast<ssize_t>(HeaderWindow);
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+        && ::pread(fd, buf, HeaderWindow, 0) == static_cast<ssize_t>(HeaderWindow)
+        && ::pwrite(fd, buf + FloorValueAt, 4, FloorValueAt) == 4;
     ::close(fd);
     return ok;
 }

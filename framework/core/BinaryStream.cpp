@@ -2,6 +2,7 @@
 
 #include "framework/core/RuntimeException.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,25 +22,35 @@ Ref<BinaryStream> BinaryStream::Open(const Ref<FolderItem>& file, bool write)
         throw NilObjectException();
     const std::string& path = file->AbsolutePath();
 
-    // Refuse anything but a regular file before opening it: opening a device
-    // or a FIFO can block or have side effects.
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        throw ioError("open", path, errno);
-    if (!S_ISREG(st.st_mode))
-        throw ioError("open", path, EINVAL);
-
-    // Should the path be swapped for a FIFO after the check, O_NONBLOCK keeps
-    // the open from blocking and the first read fails instead; a second fstat
-    // here would cost a fifth of the engine's time for that rare race.
-    int flags = (write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    // The kind is checked on the descriptor, not the path: a path checked
+    // and then opened can be swapped in between. So the open must be safe on
+    // whatever the path names by then: O_NOFOLLOW refuses a link in the last
+    // place (ELOOP) instead of opening what it names, O_NONBLOCK keeps a FIFO
+    // from waiting for a peer, O_NOCTTY keeps a terminal from becoming ours.
+    // A socket, or a folder opened for writing, already fails here.
+    int flags = (write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
     int fd;
     do
         fd = ::open(path.c_str(), flags);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         throw ioError("open", path, errno);
-    return make<BinaryStream>(fd, path);
+
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        throw ioError("open", path, err);
+    }
+    // Anything else that is not a regular file (folder, FIFO, device) is
+    // closed again, never read or written.
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw ioError("open", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    }
+    auto stream = make<BinaryStream>(fd, path);
+    stream->mKnownEnd = static_cast<std::int64_t>(st.st_size);
+    return stream;
 }
 
 BinaryStream::BinaryStream(int fd, std::string path)
@@ -62,7 +73,8 @@ std::string BinaryStream::Read(std::int64_t count)
     std::string out(static_cast<std::size_t>(count), '\0');
     std::size_t got = 0;
     while (got < out.size()) {
-        ssize_t n = ::pread(mFd, out.data() + got, out.size() - got, static_cast<off_t>(mPosition + static_cast<std::int64_t>(got)));
+        std::int64_t at = mPosition + static_cast<std::int64_t>(got);
+        ssize_t n = ::pread(mFd, out.data() + got, out.size() - got, static_cast<off_t>(at));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -71,6 +83,11 @@ std::string BinaryStream::Read(std::int64_t count)
         if (n == 0)
             break;
         got += static_cast<std::size_t>(n);
+        // Every read asks for all that is missing, so a file that grew is
+        // still read whole; but once the end known from the open is reached,
+        // a further read would only confirm it: a short file costs one read.
+        if (at + n >= mKnownEnd)
+            break;
     }
     out.resize(got);
     mPosition += static_cast<std::int64_t>(got);
@@ -94,6 +111,7 @@ void BinaryStream::Write(const std::string& bytes)
         done += static_cast<std::size_t>(n);
     }
     mPosition += static_cast<std::int64_t>(done);
+    mKnownEnd = std::max(mKnownEnd, mPosition);
 }
 
 void BinaryStream::SetPosition(std::int64_t position)

@@ -12,13 +12,18 @@ namespace fw {
 class BinaryStream : public Object {
 public:
     // Opens an existing regular file at byte 0, for reading and writing when
-    // write is true. Anything else (folder, FIFO, device, socket) raises
-    // IOException without blocking; a missing reference raises NilObjectException.
+    // write is true. A symbolic link in the last place of the path is not
+    // followed; it, and anything else that is not a regular file (folder,
+    // FIFO, device, socket), raises IOException without blocking and is never
+    // read or written. A missing reference raises NilObjectException.
     static Ref<BinaryStream> Open(const Ref<FolderItem>& file, bool write);
 
     ~BinaryStream() override;
 
     // Up to count bytes from the position; fewer only at the end of the file.
+    // A read that reaches the file's end as known since the open (its length
+    // then, or the furthest byte written since) stops there without asking
+    // again.
     std::string Read(std::int64_t count);
     // Writes every byte at the position, or raises IOException.
     void Write(const std::string& bytes);
@@ -35,6 +40,7 @@ public:
 private:
     int mFd = -1;
     std::int64_t mPosition = 0;
+    std::int64_t mKnownEnd = 0;
     std::string mPath;
 };
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -183,16 +184,44 @@ TEST(Hostile, FilesThatChangeBetweenTheDropAndTheirTurn)
     std::string truncated = dir.write("2.dng", dngBytes());
     std::string replaced = dir.write("3.dng", dngBytes());
     std::string kept = dir.write("4.dng", dngBytes());
+    // Each becomes something the worker must not read or write.
+    std::string linked = dir.write("5.dng", dngBytes());
+    std::string piped = dir.write("6.dng", dngBytes());
+    std::string socketed = dir.write("7.dng", dngBytes());
+    std::string device = dir.write("8.dng", dngBytes());
+    std::string last = dir.write("9.dng", dngBytes());
+    // What the link names: a file the worker would patch, were it given.
+    const std::string target = dir.write("elsewhere/t.dng", dngBytes());
     fw::Scheduler::SetManual(true); // the worker waits until the files have changed
-    dropPaths(app, { deleted, truncated, replaced, kept });
+    dropPaths(app, { deleted, truncated, replaced, kept, linked, piped, socketed, device, last });
     ASSERT_EQ(::unlink(deleted.c_str()), 0);
     ASSERT_EQ(::truncate(truncated.c_str(), 0), 0);
-    ASSERT_EQ(::unlink(replaced.c_str()), 0);
+    for (auto& p : { replaced, linked, piped, socketed, device })
+        ASSERT_EQ(::unlink(p.c_str()), 0);
     ASSERT_EQ(::mkdir(replaced.c_str(), 0755), 0);
+    ASSERT_EQ(::symlink(target.c_str(), linked.c_str()), 0);
+    ASSERT_EQ(::mkfifo(piped.c_str(), 0644), 0);
+    int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketed.c_str());
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(s); // its name stays
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) { // like /dev/null
+        std::printf("[   NOTE   ] no device in place of %s: mknod refused (needs root); a FIFO stands in\n", device.c_str());
+        ASSERT_EQ(::mkfifo(device.c_str(), 0644), 0);
+    }
+
+    // A FIFO that made the worker wait would end the process here.
+    ::alarm(20);
     fw::Scheduler::RunToEnd(worker(app));
+    ::alarm(0);
     list(app).FlushView();
-    EXPECT_EQ(app.statuses(), (std::vector<std::string> { "open (r/w) failed", "invalid file", "open (r/w) failed", "ok" }));
+    const std::string failed = "open (r/w) failed";
+    EXPECT_EQ(app.statuses(),
+        (std::vector<std::string> { failed, "invalid file", failed, "ok", failed, failed, failed, failed, "ok" }));
     EXPECT_EQ(testsupport::readFile(truncated), "");
+    EXPECT_EQ(testsupport::readFile(target), dngBytes());
 }
 
 // Runs the application as an unprivileged user (as root, in a child that

@@ -63,10 +63,18 @@ TEST(BinaryStream, OpensOnlyExistingRegularFiles)
     std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.size() + 1);
     ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
 
+    // A link in the last place is refused whatever it names, a regular file
+    // included.
+    std::string regular = dir.write("regular", "abc");
+    std::string linkToRegular = dir.file("link-to-regular"), linkToFifo = dir.file("link-to-fifo");
+    ASSERT_EQ(::symlink(regular.c_str(), linkToRegular.c_str()), 0);
+    ASSERT_EQ(::symlink(fifo.c_str(), linkToFifo.c_str()), 0);
+
     // A FIFO opened for reading would wait for a writer: a hang ends the
     // process instead of the test.
     ::alarm(10);
-    for (const std::string& path : { dir.file("missing"), folder, fifo, socketPath, std::string("/dev/null") }) {
+    for (const std::string& path :
+        { dir.file("missing"), folder, fifo, socketPath, std::string("/dev/null"), linkToRegular, linkToFifo }) {
         for (bool write : { true, false }) {
             SCOPED_TRACE(path + (write ? " r/w" : " read"));
             try {
@@ -103,6 +111,45 @@ TEST(BinaryStream, ReadGivesUpToTheCountAsked)
     EXPECT_THROW(s->SetPosition(-1), fw::IOException);
     EXPECT_THROW(s->Write("x"), fw::IOException); // opened for reading only
     EXPECT_EQ(readFile(path), std::string("ab\0defghij", 10));
+}
+
+TEST(BinaryStream, OpensThroughALinkedFolder)
+{
+    TempDir dir;
+    dir.write("real/f", "abc");
+    ASSERT_EQ(::symlink(dir.file("real").c_str(), dir.file("linked").c_str()), 0);
+
+    auto s = open(dir.file("linked/f"), true);
+    EXPECT_EQ(s->Read(10), "abc");
+}
+
+// The end of the file as it was at the open is no limit: a read gives what
+// the file holds when it is made.
+TEST(BinaryStream, ReadSeesTheFileAsItIsNow)
+{
+    struct Change {
+        const char* name;
+        std::string bytes;
+        std::int64_t position;
+        std::string read; // Read(100) from the position
+    };
+    const Change changes[] = {
+        { "grown", "abcdefghij", 0, "abcdefghij" },
+        { "grown, read from the old end", "abcdefghij", 3, "defghij" },
+        { "cut", "ab", 0, "ab" },
+        { "cut before the position", "a", 2, "" },
+        { "emptied", "", 0, "" },
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.write("f", "abc");
+        auto s = open(path, false);
+        testsupport::writeFile(path, c.bytes); // the same file, in place
+        s->SetPosition(c.position);
+        EXPECT_EQ(s->Read(100), c.read);
+        EXPECT_EQ(s->Position(), c.position + static_cast<std::int64_t>(c.read.size()));
+    }
 }
 
 TEST(BinaryStream, WriteOverwritesInPlaceAtA64BitPosition)

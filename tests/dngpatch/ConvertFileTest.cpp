@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdint>
 #include <fcntl.h>
 #include <functional>
@@ -21,7 +22,10 @@
 #include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -407,6 +411,116 @@ TEST(ConvertFile, NotARegularFileFailsToOpen)
     ::alarm(0);
 }
 
+// ---- A listed file replaced before its turn ----
+
+// What the path names by the time the engine reaches it. Making one gives
+// the empty text, or why this system will not make it.
+struct Swap {
+    std::string name;
+    std::function<std::string(const TempDir&, const std::string& path)> make;
+};
+
+void PrintTo(const Swap& s, std::ostream* os) { *os << s.name; }
+
+// The link's target: a file the engine would patch, were it given.
+const std::string LinkTarget = "elsewhere/target.dng";
+
+std::string symlinkTo(const std::string& target, const std::string& path)
+{
+    return ::symlink(target.c_str(), path.c_str()) == 0 ? "" : std::string("symlink: ") + std::strerror(errno);
+}
+
+std::vector<Swap> swaps()
+{
+    return {
+        { "LinkToAPatchableDng", [](const TempDir& d, const std::string& p) { return symlinkTo(d.file(LinkTarget), p); } },
+        { "RelativeLinkToAPatchableDng", [](const TempDir&, const std::string& p) { return symlinkTo(LinkTarget, p); } },
+        { "LinkToAFolder", [](const TempDir& d, const std::string& p) { return symlinkTo(d.file("elsewhere"), p); } },
+        { "DanglingLink", [](const TempDir& d, const std::string& p) { return symlinkTo(d.file("gone.dng"), p); } },
+        { "Fifo",
+            [](const TempDir&, const std::string& p) {
+                return ::mkfifo(p.c_str(), 0666) == 0 ? "" : std::string("mkfifo: ") + std::strerror(errno);
+            } },
+        { "UnixSocket",
+            [](const TempDir&, const std::string& p) -> std::string {
+                sockaddr_un addr {};
+                addr.sun_family = AF_UNIX;
+                if (p.size() >= sizeof addr.sun_path)
+                    return "the temporary folder's path is too long for a socket";
+                std::memcpy(addr.sun_path, p.c_str(), p.size() + 1);
+                int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                // The socket's name stays in the folder once it is closed.
+                bool bound = s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+                std::string why = bound ? "" : std::string("socket: ") + std::strerror(errno);
+                if (s >= 0)
+                    ::close(s);
+                return why;
+            } },
+        { "Folder",
+            [](const TempDir&, const std::string& p) {
+                return ::mkdir(p.c_str(), 0755) == 0 ? "" : std::string("mkdir: ") + std::strerror(errno);
+            } },
+        // The null device's numbers: opening it is harmless even if it were read.
+        { "CharacterDevice",
+            [](const TempDir&, const std::string& p) {
+                return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0
+                    ? ""
+                    : std::string("mknod refused (") + std::strerror(errno) + "): making a device needs root";
+            } },
+    };
+}
+
+class SwappedBeforeItsTurn : public testing::TestWithParam<Swap> { };
+
+TEST_P(SwappedBeforeItsTurn, FailsToOpenAndLeavesEveryFileAsItWas)
+{
+    TempDir dir;
+    const std::string original = dng({ other(), V12 }, 1500);
+    const std::string target = dir.write(LinkTarget, original);
+    setOldMtime(target);
+    const std::string path = dir.write("IMG_0004.DNG", original);
+    // Listed while it was a DNG file.
+    auto listed = FolderItem::FromPath(path);
+
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    if (std::string why = GetParam().make(dir, path); !why.empty())
+        GTEST_SKIP() << why;
+    struct stat before;
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+
+    // A FIFO must not wait for a peer: a hang ends the process instead.
+    ::alarm(10);
+    for (std::int32_t mode : { 0, 1, 2 }) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        std::string result = "sentinel";
+        convertFile(listed, result, mode);
+        EXPECT_EQ(result, "open (r/w) failed");
+    }
+    ::alarm(0);
+
+    EXPECT_TRUE(sameBytes(readFile(target), original));
+    EXPECT_TRUE(hasOldMtime(target)) << "the link's target was written";
+    struct stat after;
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SwappedBeforeItsTurn, testing::ValuesIn(swaps()),
+    [](const testing::TestParamInfo<Swap>& info) { return info.param.name; });
+
+// A link in a folder above the file is not the file: it is followed.
+TEST(ConvertFile, PatchesThroughALinkedFolder)
+{
+    TempDir dir;
+    const std::string original = dng({ V12 }, 1500);
+    std::string path = dir.write("real/IMG_0005.DNG", original);
+    ASSERT_EQ(::symlink(dir.file("real").c_str(), dir.file("linked").c_str()), 0);
+
+    EXPECT_EQ(convert(dir.file("linked/IMG_0005.DNG"), 0), "ok");
+    EXPECT_TRUE(sameBytes(readFile(path), withByte(original, minorAt(0), 1)));
+}
+
 TEST(ConvertFile, ReadErrorAfterOpenLeavesTheCall)
 {
     // The process's own memory file is a regular file that opens for
@@ -522,6 +636,70 @@ TEST_F(ConvertFileOnThread, OneYieldPerEntryPassedOver)
             ++yields;
         EXPECT_EQ(yields, w.yields);
         EXPECT_EQ(result, w.status);
+    }
+}
+
+// ---- Another program writes the file while the walk yields ----
+
+// What another program does to the file in place: bytes written at offsets,
+// then, when given, the file cut or grown to a length.
+struct OtherWrite {
+    std::string name;
+    std::vector<std::pair<std::size_t, std::string>> bytes;
+    std::optional<std::size_t> length;
+};
+
+std::string afterWrites(std::string file, const OtherWrite& w)
+{
+    for (const auto& [at, b] : w.bytes) {
+        if (file.size() < at + b.size())
+            file.resize(at + b.size(), '\0');
+        file.replace(at, b.size(), b);
+    }
+    if (w.length)
+        file.resize(*w.length, '\0');
+    return file;
+}
+
+void writeInPlace(const std::string& path, const OtherWrite& w)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (const auto& [at, b] : w.bytes)
+        EXPECT_EQ(::pwrite(fd, b.data(), b.size(), static_cast<off_t>(at)), static_cast<ssize_t>(b.size()));
+    if (w.length) {
+        EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(*w.length)), 0);
+    }
+    ::close(fd);
+}
+
+TEST_F(ConvertFileOnThread, WhatAnotherProgramWritesMeanwhileStays)
+{
+    // The version entry is entry 5: the walk yields five times before it.
+    constexpr std::size_t V = 5;
+    const std::string original = dng(others(V) + std::vector { V12 } + others(4), 1500);
+    const OtherWrite writes[] = {
+        { "BeforeTheVersionEntry", { { entryAt(0) + 8, hex("AA BB CC DD") }, { entryAt(4) + 8, hex("11 22") } }, {} },
+        { "AfterTheVersionEntry", { { entryAt(V + 1) + 8, hex("01 02 03 04") }, { 1020, "WXYZ" } }, {} },
+        { "RightNextToTheVersionValue", { { entryAt(V) + 7, hex("7F") }, { entryAt(V) + 12, hex("EE") } }, {} },
+        { "AtTheWindowsEdges", { { entryAt(2) + 8, "edit" }, { 1023, hex("99") }, { 1024, hex("98") }, { 1400, "tail" } }, {} },
+        { "CutShorterThanTheWindow", { { entryAt(1) + 8, "cut!" } }, 700 },
+        { "Grown", { { 1500, std::string(600, 'g') } }, {} },
+    };
+    for (const OtherWrite& w : writes) {
+        SCOPED_TRACE(w.name);
+        std::string path = dir.write("a.dng", original);
+        result = "not written";
+        auto worker = converter(path);
+        worker->Run();
+        // The header was read before the first yield.
+        ASSERT_TRUE(fw::Scheduler::Step(*worker));
+        ASSERT_TRUE(fw::Scheduler::Step(*worker));
+        writeInPlace(path, w);
+        fw::Scheduler::RunToEnd(*worker);
+
+        EXPECT_EQ(result, "ok");
+        EXPECT_TRUE(sameBytes(readFile(path), withByte(afterWrites(original, w), minorAt(V), 1)));
     }
 }
 
