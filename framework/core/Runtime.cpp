@@ -6,8 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 namespace fw {
@@ -46,6 +46,18 @@ std::int32_t RuntimeExit()
     return sExitStatus;
 }
 
+void RuntimeWriteStderrNow(std::string_view text)
+{
+    for (std::size_t done = 0; done < text.size();) {
+        ssize_t n = ::write(2, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
 static std::atomic<bool> sLibraryExitGuarded = false;
 
 // Runs inside exit(), on whatever thread called it, before any static
@@ -54,18 +66,8 @@ static void leaveAtOnce(int status, void*)
 {
     if (!sLibraryExitGuarded.exchange(false))
         return;
-    char line[160];
-    int n = std::snprintf(line, sizeof line,
-        "velmorra: quitting at once: a library ended the program from inside its event loop (exit status %d)\n",
-        status);
-    for (int done = 0; n > 0 && done < n;) {
-        ssize_t w = ::write(2, line + done, static_cast<std::size_t>(n - done));
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            break;
-        done += static_cast<int>(w);
-    }
+    RuntimeWriteStderrNow("velmorra: quitting at once: a library ended the program from inside its event loop (exit status "
+        + std::to_string(status) + ")\n");
     ::_exit(status);
 }
 

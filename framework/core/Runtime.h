@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -19,6 +20,10 @@ void RuntimeSetExitStatus(std::int32_t status);
 // Work the run-time does at its end, last registered first (the GUI layer
 // tears down its toolkit here).
 void RuntimeAtExit(void (*hook)());
+
+// Writes text to stderr at once, whole, past any stream buffer: for a line
+// said just before the process ends without running exit handlers.
+void RuntimeWriteStderrNow(std::string_view text);
 
 // A library may end the process with exit() from inside the event loop: Qt
 // does when its display goes away (the X server dies, the session ends).

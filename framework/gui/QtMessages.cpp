@@ -5,17 +5,17 @@
 
 #include "framework/gui/QtMessages_p.h"
 
+#include "framework/core/Runtime.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -106,20 +106,6 @@ QString reasonForFailure(const QString& fatal)
     return fatal.split('\n').first();
 }
 
-// Straight to the file: the process ends right after, with no exit handler
-// to flush a stream.
-void writeToStderr(const std::string& text)
-{
-    for (std::size_t done = 0; done < text.size();) {
-        ssize_t n = ::write(2, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<std::size_t>(n);
-    }
-}
-
 [[noreturn]] void failToStart(const QString& fatal)
 {
     std::lock_guard lock(sMessageLock);
@@ -127,7 +113,7 @@ void writeToStderr(const std::string& text)
         for (const HeldMessage& m : sHeldMessages) {
             const QMessageLogContext context(m.file, m.line, m.function, m.category);
             const std::string text = qFormatLogMessage(m.type, context, m.text).toStdString() + "\n";
-            writeToStderr(text);
+            RuntimeWriteStderrNow(text);
         }
     }
     // The toolkit gives up when it cannot load its platform plugin or reach
@@ -135,7 +121,7 @@ void writeToStderr(const std::string& text)
     // crash dump.
     QString why = reasonForFailure(fatal).simplified();
     std::string line = "velmorra: cannot start: " + why.toStdString() + "\n";
-    writeToStderr(line);
+    RuntimeWriteStderrNow(line);
     std::_Exit(1);
 }
 
@@ -145,7 +131,7 @@ void writeToStderr(const std::string& text)
 // thread that holds it may be the one that failed.
 [[noreturn]] void fatalError(const QString& msg)
 {
-    writeToStderr("velmorra: fatal error: " + msg.simplified().toStdString() + "\n");
+    RuntimeWriteStderrNow("velmorra: fatal error: " + msg.simplified().toStdString() + "\n");
     std::abort();
 }
 
