@@ -4,14 +4,18 @@
 
 #include "TestDisplayFiles.h"
 
+#include <QString>
+#include <QtGlobal>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +28,36 @@ namespace testsupport {
 namespace {
 
 namespace fs = std::filesystem;
+
+// What Qt's offscreen platform says each time a window's size limits
+// change, a window is raised or a popup grabs the keyboard: notes about the
+// platform, not about the test, and a run gives hundreds of them, burying
+// what a failing test said.
+const char* const PlatformNotes[] = {
+    "This plugin does not support propagateSizeHints()",
+    "This plugin does not support raise()",
+    "This plugin does not support grabbing the keyboard",
+};
+
+bool isPlatformNote(QtMsgType type, const QString& msg)
+{
+    return type == QtWarningMsg
+        && std::any_of(std::begin(PlatformNotes), std::end(PlatformNotes), [&](const char* note) { return msg == QLatin1String(note); });
+}
+
+// The handler that was in place before the tests' own. Read from whatever
+// thread Qt logs on.
+std::atomic<QtMessageHandler> sPassOnTo { nullptr };
+
+// Installed before the toolkit first starts, so the framework's own handler
+// passes its messages on to this one.
+void dropPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& msg)
+{
+    if (isPlatformNote(type, msg))
+        return;
+    if (QtMessageHandler next = sPassOnTo.load())
+        next(type, context, msg);
+}
 
 // The QT_QPA_PLATFORM value of the display in place, empty when there is none.
 std::string sPlatform;
@@ -124,6 +158,9 @@ public:
         mChange->set("FONTCONFIG_FILE", fonts);
         mChange->set("XDG_RUNTIME_DIR", runtime);
         sPlatform = platform;
+
+        sPassOnTo = qInstallMessageHandler(dropPlatformNotes);
+        mHandlerInstalled = true;
     }
 
     void TearDown() override
@@ -132,6 +169,11 @@ public:
         // display away from the test that is still running.
         if (::getpid() != mOwner)
             return;
+        if (mHandlerInstalled) {
+            QtMessageHandler current = qInstallMessageHandler(sPassOnTo.load());
+            mHandlerInstalled = false;
+            EXPECT_TRUE(current == &dropPlatformNotes) << "a test left a message handler of its own in place";
+        }
         sPlatform.clear();
         mChange.reset();
         if (!mFolder.empty()) {
@@ -146,6 +188,7 @@ private:
     pid_t mOwner = -1;
     std::string mFolder;
     std::optional<EnvironmentChange> mChange;
+    bool mHandlerInstalled = false;
 };
 
 // GoogleTest sets the display up before the first test and tears it down
