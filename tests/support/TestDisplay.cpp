@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -120,9 +121,11 @@ bool writeForAll(const std::string& path, std::string_view bytes)
     return ::close(fd) == 0 && ok;
 }
 
-std::string lastError()
+// What failed with the last system call's error.
+std::string failed(const std::string& what)
 {
-    return std::strerror(errno);
+    const std::string why = std::strerror(errno);
+    return what + ": " + why;
 }
 
 class TestDisplay : public testing::Environment {
@@ -130,19 +133,14 @@ public:
     void SetUp() override
     {
         mOwner = ::getpid();
-        mFolder = makeFolder();
-        ASSERT_FALSE(mFolder.empty()) << "cannot make a folder for the test display under /tmp: " << lastError();
-        // mkdtemp makes the folder private to its owner.
-        ASSERT_EQ(::chmod(mFolder.c_str(), 0755), 0) << mFolder << ": " << lastError();
+        if (std::string why = makeFiles(); !why.empty()) {
+            removeFolder();
+            // A failure here would have GoogleTest skip every test, and a
+            // test runner counts skipped tests as no failure.
+            std::fprintf(stderr, "velmorra tests: cannot set up the test display: %s\n", why.c_str());
+            std::exit(1);
+        }
         const std::string config = mFolder + "/offscreen.json", fonts = mFolder + "/fonts.conf";
-        ASSERT_TRUE(writeForAll(config, displayfiles::OffscreenJson)) << config << ": " << lastError();
-        ASSERT_TRUE(writeForAll(fonts, displayfiles::FontsConf)) << fonts << ": " << lastError();
-        // The session's runtime folder may be missing (root, CI) or another
-        // user's (after su): either way Qt warns and makes one in /tmp that
-        // it leaves behind.
-        const std::string runtime = mFolder + "/runtime";
-        ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0) << runtime << ": " << lastError();
-        ASSERT_EQ(::chmod(runtime.c_str(), 0700), 0) << runtime << ": " << lastError();
 
         mChange.emplace();
         // A desktop session's own settings for Qt (its theme, a style, a font
@@ -156,7 +154,7 @@ public:
         // Read when the toolkit first asks for a font; a process that starts
         // the toolkit again keeps what it read.
         mChange->set("FONTCONFIG_FILE", fonts);
-        mChange->set("XDG_RUNTIME_DIR", runtime);
+        mChange->set("XDG_RUNTIME_DIR", mFolder + "/runtime");
         sPlatform = platform;
 
         sPassOnTo = qInstallMessageHandler(dropPlatformNotes);
@@ -176,15 +174,43 @@ public:
         }
         sPlatform.clear();
         mChange.reset();
-        if (!mFolder.empty()) {
-            std::error_code ec;
-            fs::remove_all(mFolder, ec);
-            EXPECT_FALSE(ec) << "cannot remove " << mFolder << ": " << ec.message();
-            mFolder.clear();
-        }
+        removeFolder();
     }
 
 private:
+    // The folder and its files; says what failed, or nothing.
+    std::string makeFiles()
+    {
+        mFolder = makeFolder();
+        if (mFolder.empty())
+            return failed("cannot make a folder under /tmp");
+        // mkdtemp makes the folder private to its owner.
+        if (::chmod(mFolder.c_str(), 0755) != 0)
+            return failed(mFolder);
+        const std::string config = mFolder + "/offscreen.json", fonts = mFolder + "/fonts.conf";
+        if (!writeForAll(config, displayfiles::OffscreenJson))
+            return failed(config);
+        if (!writeForAll(fonts, displayfiles::FontsConf))
+            return failed(fonts);
+        // The session's runtime folder may be missing (root, CI) or another
+        // user's (after su): either way Qt warns and makes one in /tmp that
+        // it leaves behind.
+        const std::string runtime = mFolder + "/runtime";
+        if (::mkdir(runtime.c_str(), 0700) != 0 || ::chmod(runtime.c_str(), 0700) != 0)
+            return failed(runtime);
+        return {};
+    }
+
+    void removeFolder()
+    {
+        if (mFolder.empty())
+            return;
+        std::error_code ec;
+        fs::remove_all(mFolder, ec);
+        EXPECT_FALSE(ec) << "cannot remove " << mFolder << ": " << ec.message();
+        mFolder.clear();
+    }
+
     pid_t mOwner = -1;
     std::string mFolder;
     std::optional<EnvironmentChange> mChange;
