@@ -33,7 +33,8 @@ std::vector<std::string> otherThreads()
     return names;
 }
 
-void expectNoOtherThread(const char* what)
+// Whether no other thread runs; records a failure naming them if any do.
+bool expectNoOtherThread(const char* what)
 {
     // A thread the toolkit has joined may still be on its way out of the
     // system for a moment: it reads nothing any more, but is still listed.
@@ -43,11 +44,12 @@ void expectNoOtherThread(const char* what)
         others = otherThreads();
     }
     if (others.empty())
-        return;
+        return true;
     std::string names;
     for (auto& n : others)
         names += (names.empty() ? "" : ", ") + n;
     ADD_FAILURE() << "the environment is " << what << " while other threads may read it: " << names;
+    return false;
 }
 
 }
@@ -56,7 +58,8 @@ EnvironmentChange::~EnvironmentChange()
 {
     if (mBefore.empty())
         return;
-    expectNoOtherThread("put back");
+    if (!mRaceReported)
+        expectNoOtherThread("put back");
     for (auto it = mBefore.rbegin(); it != mBefore.rend(); ++it) {
         if (it->second)
             ::setenv(it->first.c_str(), it->second->c_str(), 1);
@@ -67,7 +70,9 @@ EnvironmentChange::~EnvironmentChange()
 
 void EnvironmentChange::remember(const std::string& name)
 {
-    expectNoOtherThread("changed");
+    // Said once: each further check would wait for the same threads again.
+    if (!mRaceReported)
+        mRaceReported = !expectNoOtherThread("changed");
     if (std::any_of(mBefore.begin(), mBefore.end(), [&](const auto& b) { return b.first == name; }))
         return;
     const char* value = std::getenv(name.c_str());

@@ -29,6 +29,7 @@ private:
 
     // Each variable's value from before its first change.
     std::vector<std::pair<std::string, std::optional<std::string>>> mBefore;
+    bool mRaceReported = false;
 };
 
 }

@@ -228,7 +228,7 @@ void ExpectTestDisplay()
 {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (sPlatform.empty())
-        ADD_FAILURE() << "the test display is not in place: its set-up failed";
+        ADD_FAILURE() << "the test display is not in place: no test environment set it up";
     else if (!platform || platform != sPlatform)
         ADD_FAILURE() << "QT_QPA_PLATFORM is " << (platform ? "\"" + std::string(platform) + "\"" : "unset")
                       << " instead of the test display's: a test changed it and did not put it back";
