@@ -70,7 +70,6 @@ run)
 test)
     install_missing "to build and test Velmorra" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     export QT_QPA_PLATFORM=offscreen
-    use_runtime_dir
     jobs=$(nproc)
 
     echo "== Tests"

@@ -108,7 +108,7 @@ TEST(CrashSafety, KilledMidRunLeavesEveryFileWholeOrPatched)
 
 TEST(CrashSafety, QuitWhileTheWorkerRunsEndsPromptlyWithStatusZero)
 {
-    testsupport::UseTestDisplay();
+    testsupport::ExpectTestDisplay();
     Tree tree(3000);
     SetStartupObserver([&tree] {
         testsupport::FailAndQuitAfter(60000);

@@ -3,6 +3,7 @@
 // from its arguments or environment.
 
 #include "tests/support/AppHarness.h"
+#include "tests/support/Environment.h"
 
 #include "app/DropTypes.h"
 #include "app/Startup.h"
@@ -160,9 +161,8 @@ static_assert(std::is_same_v<decltype(&pct_main), std::int32_t (*)()>);
 
 TEST(Frame, EnvironmentChangesNothing)
 {
-    ::setenv("VELMORRA_MODE", "2", 1);
-    ::setenv("LANG", "de_DE.UTF-8", 1);
-    ::setenv("LC_ALL", "fr_FR.UTF-8", 1);
+    testsupport::EnvironmentChange env;
+    env.set("VELMORRA_MODE", "2").set("LANG", "de_DE.UTF-8").set("LC_ALL", "fr_FR.UTF-8");
     testsupport::AppHarness app;
     auto w = app.window();
     ASSERT_TRUE(w);

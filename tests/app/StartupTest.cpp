@@ -44,7 +44,7 @@ TEST_F(Startup, OpensTheMainWindow)
 // The whole main routine: start-up, Quit chosen from the File menu, shut-down.
 TEST_F(Startup, QuitFromTheFileMenuEndsWithStatusZeroAndReleasesInOrder)
 {
-    testsupport::UseTestDisplay();
+    testsupport::ExpectTestDisplay();
     fw::SetStartupObserver([] {
         testsupport::FailAndQuitAfter(30000);
         QTimer::singleShot(50, [] {
@@ -67,7 +67,7 @@ TEST_F(Startup, QuitFromTheFileMenuEndsWithStatusZeroAndReleasesInOrder)
 // through the same shut-down as Quit.
 TEST_F(Startup, ClosingTheWindowEndsTheApplication)
 {
-    testsupport::UseTestDisplay();
+    testsupport::ExpectTestDisplay();
     fw::SetStartupObserver([] {
         testsupport::FailAndQuitAfter(30000);
         QTimer::singleShot(50, [] {
@@ -97,7 +97,7 @@ void startupThatFailsBeforeTheWindow()
 // quit takes, instead of running unseen for ever.
 TEST_F(Startup, StartUpThatOpensNoWindowEndsWithAFailingStatus)
 {
-    testsupport::UseTestDisplay();
+    testsupport::ExpectTestDisplay();
     fw::RuntimeInit();
     pct_initialize();
     fw::_RuntimeSetExceptionHelper(&_CallFunctionWithExceptionHandling);
@@ -121,7 +121,7 @@ TEST_F(Startup, StartUpThatOpensNoWindowEndsWithAFailingStatus)
 // the module-level objects still stand, and they are released in order.
 TEST_F(Startup, ExceptionOutOfTheEventLoopShutsDownAsAQuit)
 {
-    testsupport::UseTestDisplay();
+    testsupport::ExpectTestDisplay();
     struct Seen {
         bool started = false, unwound = false, barStillThere = false;
     };

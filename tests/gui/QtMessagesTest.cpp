@@ -168,7 +168,6 @@ void fatalOnceRunning()
 
 void fatalDuringStartUp()
 {
-    testsupport::UseTestDisplay();
     fw::RuntimeInit();
     pct_initialize();
     fw::_RunFrameworkInitialization([] { qFatal("the toolkit met something it cannot go on from"); });
@@ -202,5 +201,40 @@ TEST(QtMessages, FatalMessageIsAFailedStartOnlyBeforeStartUpHasFinished)
         else
             EXPECT_TRUE(!end.signalled && end.code == 1) << "ended with " << end.code << "\n" << end.err;
         EXPECT_EQ(testsupport::ownLinesOf(end.err), std::vector<std::string> { c.line }) << end.err;
+    }
+}
+
+// The test display leaves out only the offscreen platform's own notes, word
+// for word and as warnings: whatever else Qt says still reaches stderr.
+TEST(QtMessages, TestDisplayLeavesOutOnlyThePlatformsNotes)
+{
+    testsupport::AppHarness app;
+    struct Case {
+        QtMsgType type;
+        const char* text;
+        bool shown;
+    };
+    const Case cases[] = {
+        { QtWarningMsg, "This plugin does not support propagateSizeHints()", false },
+        { QtWarningMsg, "This plugin does not support raise()", false },
+        { QtWarningMsg, "This plugin does not support grabbing the keyboard", false },
+        { QtWarningMsg, "This plugin does not support grabbing the mouse", true },
+        { QtWarningMsg, "This plugin does not support propagateSizeHints() for this window", true },
+        { QtWarningMsg, "note: This plugin does not support raise()", true },
+        { QtCriticalMsg, "This plugin does not support raise()", true },
+        { QtInfoMsg, "This plugin does not support grabbing the keyboard", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QMessageLogger logger(__FILE__, __LINE__, Q_FUNC_INFO);
+        testing::internal::CaptureStderr();
+        if (c.type == QtCriticalMsg)
+            logger.critical("%s", c.text);
+        else if (c.type == QtInfoMsg)
+            logger.info("%s", c.text);
+        else
+            logger.warning("%s", c.text);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find(c.text) != std::string::npos, c.shown) << err;
     }
 }

@@ -12,23 +12,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <cstdlib>
-
 namespace testsupport {
-
-void UseTestDisplay()
-{
-    // A desktop session's own settings for Qt (its theme, a style, a font
-    // resolution, a scale) would change every size measured here.
-    for (const char* name : { "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "QT_FONT_DPI", "QT_SCALE_FACTOR",
-             "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY",
-             "QT_USE_PHYSICAL_DPI", "QT_DEVICE_PIXEL_RATIO", "QT_AUTO_SCREEN_SCALE_FACTOR" })
-        ::unsetenv(name);
-    ::setenv("QT_QPA_PLATFORM", "offscreen:configfile=" VELMORRA_TEST_SUPPORT_DIR "/offscreen.json", 1);
-    // Read once, when the toolkit first asks for a font; in a process that
-    // starts the toolkit again it is the same file.
-    ::setenv("FONTCONFIG_FILE", VELMORRA_TEST_SUPPORT_DIR "/fonts.conf", 1);
-}
 
 QFont DesktopFont(const QString& family, double points)
 {
@@ -57,7 +41,7 @@ AppHarness::AppHarness(const QFont& desktopFont)
 
 void AppHarness::start()
 {
-    UseTestDisplay();
+    ExpectTestDisplay();
     fw::SetBeepHandler([this] { ++beeps; });
     fw::SetShowURLHandler([this](const std::string& url) { openedURLs.push_back(url); });
     fw::RuntimeInit();
