@@ -6,13 +6,13 @@
 #include "app/Startup.h"
 #include "framework/core/Runtime.h"
 #include "framework/gui/Application.h"
+#include "tests/support/Child.h"
 #include "tests/support/OwnLines.h"
 
 #include <QAction>
 #include <QTimer>
 #include <QWidget>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -150,7 +150,6 @@ public:
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             return;
-        std::string fd = std::to_string(fds[1]);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -234,57 +233,12 @@ bool windowShown(const std::string& display, const std::string& title)
     return shown;
 }
 
-struct Ended {
-    bool exited = false;
-    int code = -1; // exit status, or the signal that ended it
-    bool hung = false;
-    std::string err;
-};
-
-// Waits for the child to end, reading its stderr as it comes; a child that
-// has not ended after 30 s is killed and counts as hung.
-Ended waitForEnd(pid_t child, int errFd)
-{
-    Ended out;
-    int status = 0;
-    bool open = true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-        pollfd p { errFd, POLLIN, 0 };
-        if (open && ::poll(&p, 1, 10) > 0) {
-            char buf[4096];
-            ssize_t n = ::read(errFd, buf, sizeof buf);
-            if (n > 0)
-                out.err.append(buf, static_cast<std::size_t>(n));
-            else if (n == 0)
-                open = false;
-        } else if (!open) {
-            ::usleep(10000);
-        }
-        if (::waitpid(child, &status, WNOHANG) == child)
-            break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            out.hung = true;
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            break;
-        }
-    }
-    char buf[4096];
-    for (ssize_t n; open && (n = ::read(errFd, buf, sizeof buf)) > 0;)
-        out.err.append(buf, static_cast<std::size_t>(n));
-    ::close(errFd);
-    out.exited = WIFEXITED(status);
-    out.code = out.exited ? WEXITSTATUS(status) : WIFSIGNALED(status) ? WTERMSIG(status) : -1;
-    return out;
-}
-
 // Qt's words, whether its own connection or Xlib's noticed first.
 const std::string QtsLine = "The X11 connection broke";
 const std::string OwnLine
     = "velmorra: quitting at once: a library ended the program from inside its event loop (exit status 1)";
 
-void expectCleanEnd(const Ended& end)
+void expectCleanEnd(const testsupport::ChildEnd& end)
 {
     EXPECT_FALSE(end.hung) << "still running 30 s after its display went away\n" << end.err;
     EXPECT_TRUE(end.exited && end.code == 1)
@@ -300,28 +254,8 @@ TEST(DisplayGoesAway, IdleProgramExitsWithStatusOneAndNoCrash)
     OwnXServer x;
     ASSERT_FALSE(x.display().empty()) << "no X server for the test: Xvfb (Debian package xvfb) is needed";
 
-    std::vector<std::string> env { "DISPLAY=" + x.display() };
-    for (const char* name : { "HOME", "XDG_RUNTIME_DIR", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS" })
-        if (const char* v = std::getenv(name))
-            env.push_back(std::string(name) + "=" + v);
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    char program[] = VELMORRA_APP_PATH;
-    char* argv[] = { program, nullptr };
-    int fds[2];
-    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    pid_t child = -1;
-    int spawned = ::posix_spawn(&child, program, &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    ASSERT_EQ(spawned, 0) << "cannot start " << program;
+    testsupport::Child child = testsupport::startProgram(VELMORRA_APP_PATH, { "DISPLAY=" + x.display() });
+    ASSERT_GT(child.pid, 0);
 
     bool shown = false;
     for (int i = 0; i < 1000 && !shown; ++i) {
@@ -330,7 +264,7 @@ TEST(DisplayGoesAway, IdleProgramExitsWithStatusOneAndNoCrash)
             ::usleep(20000);
     }
     x.kill();
-    Ended end = waitForEnd(child, fds[0]);
+    testsupport::ChildEnd end = testsupport::waitForEnd(child);
     ASSERT_TRUE(shown) << "the window never showed\n" << end.err;
     expectCleanEnd(end);
 }
@@ -341,20 +275,15 @@ TEST(DisplayGoesAway, ProgramMidRunExitsWithStatusOneAndEveryFileWholeOrPatched)
     ASSERT_FALSE(x.display().empty()) << "no X server for the test: Xvfb (Debian package xvfb) is needed";
     Tree tree(10000);
 
-    int fds[2];
-    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The program's own main routine, on the test's X server, with the
-        // tree dropped once its window is up.
-        ::dup2(fds[1], 2);
+    // The program's own main routine, on the test's X server, with the tree
+    // dropped once its window is up.
+    testsupport::Child child = testsupport::startChild([&] {
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ::setenv("DISPLAY", x.display().c_str(), 1);
         SetStartupObserver([&tree] { QTimer::singleShot(0, [&tree] { dropTree(tree.dir.path()); }); });
         std::exit(pct_main());
-    }
-    ::close(fds[1]);
+    });
+    ASSERT_GT(child.pid, 0);
     bool started = false;
     for (int i = 0; i < 300000 && !started; ++i) {
         started = tree.firstPatched();
@@ -362,7 +291,7 @@ TEST(DisplayGoesAway, ProgramMidRunExitsWithStatusOneAndEveryFileWholeOrPatched)
             ::usleep(100);
     }
     x.kill();
-    Ended end = waitForEnd(child, fds[0]);
+    testsupport::ChildEnd end = testsupport::waitForEnd(child);
     ASSERT_TRUE(started) << "the worker never patched a file\n" << end.err;
     expectCleanEnd(end);
     int patched = tree.check();

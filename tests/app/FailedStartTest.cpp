@@ -2,75 +2,23 @@
 // stderr that says why, exit status 1, no crash dump; and with Qt's own
 // switches for more detail on, what Qt said on the way before that line.
 
+#include "tests/support/Child.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
 #include <ostream>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct Outcome {
-    bool exited = false;
-    int status = -1; // the exit status, or the signal that ended it
-    std::string err;
-};
-
 // Runs the application with the given environment and no other, but for the
-// folders Qt and the sanitizers read from it; stdout is thrown away.
-Outcome runApplication(const std::vector<std::string>& env)
+// folders Qt and the sanitizers read from this process's.
+testsupport::ChildEnd runApplication(const std::vector<std::string>& env)
 {
-    std::vector<std::string> all = env;
-    for (const char* name : { "HOME", "XDG_RUNTIME_DIR", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS" })
-        if (const char* v = std::getenv(name))
-            all.push_back(std::string(name) + "=" + v);
-    std::vector<char*> envp;
-    for (auto& e : all)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    char program[] = VELMORRA_APP_PATH;
-    char* argv[] = { program, nullptr };
-
-    Outcome out;
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "pipe: " << errno;
-        return out;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    pid_t child = -1;
-    int spawned = ::posix_spawn(&child, program, &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (spawned != 0) {
-        ::close(fds[0]);
-        ADD_FAILURE() << "cannot start " << program << ": " << spawned;
-        return out;
-    }
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0)
-            out.err.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
-    out.exited = WIFEXITED(status);
-    out.status = out.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-    return out;
+    return testsupport::waitForEnd(testsupport::startProgram(VELMORRA_APP_PATH, env));
 }
 
 std::vector<std::string> linesOf(const std::string& text)
@@ -119,10 +67,10 @@ TEST_P(FailedStartLine, IsOneLineThatSaysWhyAndTheStatusIsOne)
     for (auto& e : GetParam().env)
         env.push_back(withPlugins(e, plugins.path()));
 
-    Outcome run = runApplication(env);
+    testsupport::ChildEnd run = runApplication(env);
 
-    EXPECT_TRUE(run.exited) << "ended by signal " << run.status << "\n" << run.err;
-    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.exited) << "ended by signal " << run.code << "\n" << run.err;
+    EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err, withPlugins(GetParam().line, plugins.path()) + "\n");
 }
 
@@ -159,10 +107,10 @@ class FailedStartWithQtsDetail : public testing::TestWithParam<DetailSwitch> { }
 TEST_P(FailedStartWithQtsDetail, ShowsWhatQtSaidBeforeTheLine)
 {
     const std::string warning = R"(qt.qpa.plugin: Could not find the Qt platform plugin "nonexistent" in "")";
-    Outcome run = runApplication({ "QT_QPA_PLATFORM=nonexistent", GetParam().env });
+    testsupport::ChildEnd run = runApplication({ "QT_QPA_PLATFORM=nonexistent", GetParam().env });
 
-    EXPECT_TRUE(run.exited) << "ended by signal " << run.status << "\n" << run.err;
-    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.exited) << "ended by signal " << run.code << "\n" << run.err;
+    EXPECT_EQ(run.code, 1);
     std::vector<std::string> lines = linesOf(run.err);
     ASSERT_GE(lines.size(), 3u) << run.err;
     EXPECT_EQ(lines.back(), R"(velmorra: cannot start: Could not find the Qt platform plugin "nonexistent" in "")");

@@ -1,4 +1,5 @@
 #include "tests/support/AppHarness.h"
+#include "tests/support/Child.h"
 #include "tests/support/OwnLines.h"
 
 #include "app/Startup.h"
@@ -11,15 +12,11 @@
 #include <QtGlobal>
 
 #include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 // Once the application runs, Qt's own messages reach stderr as Qt prints
@@ -120,46 +117,6 @@ TEST(QtMessages, StartAndEndTwiceWhileAnotherThreadLogs)
 
 namespace {
 
-struct ChildEnd {
-    bool signalled = false;
-    int code = -1; // the exit status, or the signal that ended it
-    std::string err;
-};
-
-// Runs body in a child process of its own, with stderr captured and no core
-// file written, and reports how the child ended.
-ChildEnd runInChild(void (*body)())
-{
-    ChildEnd out;
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        ADD_FAILURE() << "pipe";
-        return out;
-    }
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        ::dup2(fds[1], 2);
-        rlimit noCore { 0, 0 };
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        body();
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) != 0;)
-        if (n > 0)
-            out.err.append(buf, static_cast<std::size_t>(n));
-        else if (errno != EINTR)
-            break;
-    ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
-    out.signalled = WIFSIGNALED(status);
-    out.code = out.signalled ? WTERMSIG(status) : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-}
-
 void fatalOnceRunning()
 {
     testsupport::AppHarness app;
@@ -195,11 +152,11 @@ TEST(QtMessages, FatalMessageIsAFailedStartOnlyBeforeStartUpHasFinished)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.when);
-        ChildEnd end = runInChild(c.body);
+        testsupport::ChildEnd end = testsupport::waitForEnd(testsupport::startChild(c.body));
         if (c.aborts)
-            EXPECT_TRUE(end.signalled && end.code == SIGABRT) << "ended with " << end.code << "\n" << end.err;
+            EXPECT_TRUE(!end.exited && end.code == SIGABRT) << "ended with " << end.code << "\n" << end.err;
         else
-            EXPECT_TRUE(!end.signalled && end.code == 1) << "ended with " << end.code << "\n" << end.err;
+            EXPECT_TRUE(end.exited && end.code == 1) << "ended with " << end.code << "\n" << end.err;
         EXPECT_EQ(testsupport::ownLinesOf(end.err), std::vector<std::string> { c.line }) << end.err;
     }
 }
