@@ -13,8 +13,10 @@
 #include <QTimer>
 #include <QWidget>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -76,6 +78,18 @@ struct Tree {
     }
 };
 
+// Asks pred again and again, for up to limit; whether it came true.
+bool becomesTrue(const std::function<bool()>& pred, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        ::usleep(1000);
+    }
+    return true;
+}
+
 void dropTree(const std::string& root)
 {
     auto w = std::dynamic_pointer_cast<Window1>(_GetImplicitWindow("Window1.Window1"));
@@ -95,8 +109,7 @@ TEST(CrashSafety, KilledMidRunLeavesEveryFileWholeOrPatched)
         app.runUntil([] { return false; }, 60000);
         ::_exit(0);
     }
-    for (int i = 0; i < 100000 && !tree.firstPatched(); ++i)
-        ::usleep(200);
+    becomesTrue([&] { return tree.firstPatched(); }, std::chrono::seconds(20));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -257,12 +270,7 @@ TEST(DisplayGoesAway, IdleProgramExitsWithStatusOneAndNoCrash)
     testsupport::Child child = testsupport::startProgram(VELMORRA_APP_PATH, { "DISPLAY=" + x.display() });
     ASSERT_GT(child.pid, 0);
 
-    bool shown = false;
-    for (int i = 0; i < 1000 && !shown; ++i) {
-        shown = windowShown(x.display(), "Velmorra");
-        if (!shown)
-            ::usleep(20000);
-    }
+    bool shown = becomesTrue([&] { return windowShown(x.display(), "Velmorra"); }, std::chrono::seconds(20));
     x.kill();
     testsupport::ChildEnd end = testsupport::waitForEnd(child);
     ASSERT_TRUE(shown) << "the window never showed\n" << end.err;
@@ -284,12 +292,7 @@ TEST(DisplayGoesAway, ProgramMidRunExitsWithStatusOneAndEveryFileWholeOrPatched)
         std::exit(pct_main());
     });
     ASSERT_GT(child.pid, 0);
-    bool started = false;
-    for (int i = 0; i < 300000 && !started; ++i) {
-        started = tree.firstPatched();
-        if (!started)
-            ::usleep(100);
-    }
+    bool started = becomesTrue([&] { return tree.firstPatched(); }, std::chrono::seconds(30));
     x.kill();
     testsupport::ChildEnd end = testsupport::waitForEnd(child);
     ASSERT_TRUE(started) << "the worker never patched a file\n" << end.err;
