@@ -70,8 +70,9 @@ bool isPlainAscii(char c)
 
 // Qt takes the offscreen configuration's path out of QT_QPA_PLATFORM as
 // Latin-1 and splits that variable at ';' and ':', so only a path of plain
-// ASCII letters is sure to name the file that was written. Every folder on the way must be
-// open to other users: a test's child that gives up root reads the files.
+// ASCII letters is sure to name the file that was written. Every folder on
+// the way must be open to other users: a test's child that gives up root
+// reads the files.
 bool fitForTheDisplay(const std::string& dir)
 {
     if (dir.empty() || dir.front() != '/' || !std::all_of(dir.begin(), dir.end(), isPlainAscii))
