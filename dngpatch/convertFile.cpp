@@ -71,8 +71,11 @@ void convertFile(const Ref<FolderItem>& file, std::string& result, const std::in
         return;
     }
 
-    // The version entry's value field, once it holds the source value.
-    std::int64_t valueAt = -1;
+    // The version entry's offset, once its value is the source value, and
+    // its twelve bytes as they were read then and as they are to become.
+    std::int64_t entryAt = -1;
+    std::string entryRead;
+    std::string entryPatched;
     try {
         std::uint16_t n = header.UInt16Value(EntryCountOffset);
         for (std::int64_t i = 1; i <= n; ++i) {
@@ -102,25 +105,38 @@ void convertFile(const Ref<FolderItem>& file, std::string& result, const std::in
                 result = "wrong version: " + versionText(header, p + 8);
                 return;
             }
+            entryRead = header.StringValue().substr(static_cast<std::size_t>(p), EntrySize);
             header.SetInt32Value(p + 8, target);
-            valueAt = p + 8;
+            entryPatched = header.StringValue().substr(static_cast<std::size_t>(p), EntrySize);
+            entryAt = p;
             break;
         }
     } catch (const OutOfBoundsException&) {
         result = "unexpected data (2)";
         return;
     }
-    if (valueAt < 0) {
+    if (entryAt < 0) {
         result = "unexpected data (3)";
         return;
     }
 
-    // Only the four value bytes go back. The walk yields at every entry it
-    // passes, and another program may write the file meanwhile: writing the
-    // whole window read at the start would undo its changes.
+    // The walk yielded at every entry it passed, and another program may
+    // have cut or rewritten the file meanwhile: what was read then may no
+    // longer be the version entry. So the entry is read again, with no yield
+    // before the write, and only the four value bytes go back, only onto the
+    // entry as it was read: writing the whole window would undo what the
+    // other program wrote elsewhere, and writing onto a changed entry would
+    // write where no version is. An entry that already holds the target
+    // needs nothing; anything else is left as the other program left it.
     try {
-        stream->SetPosition(valueAt);
-        stream->Write(header.StringValue().substr(static_cast<std::size_t>(valueAt), VersionByteCount));
+        stream->SetPosition(entryAt);
+        std::string entryNow = stream->Read(EntrySize);
+        if (entryNow != entryRead) {
+            result = entryNow == entryPatched ? "ok (no change)" : "write failed";
+            return;
+        }
+        stream->SetPosition(entryAt + 8);
+        stream->Write(entryPatched.substr(8, VersionByteCount));
         stream->Close();
     } catch (const IOException& e) {
         result = messageOr(e, "write failed");

@@ -642,11 +642,13 @@ TEST_F(ConvertFileOnThread, OneYieldPerEntryPassedOver)
 // ---- Another program writes the file while the walk yields ----
 
 // What another program does to the file in place: bytes written at offsets,
-// then, when given, the file cut or grown to a length.
+// then, when given, the file cut or grown to a length; and what the engine
+// then says and whether it patches the version byte.
 struct OtherWrite {
     std::string name;
     std::vector<std::pair<std::size_t, std::string>> bytes;
     std::optional<std::size_t> length;
+    std::string status = "ok";
 };
 
 std::string afterWrites(std::string file, const OtherWrite& w)
@@ -673,18 +675,42 @@ void writeInPlace(const std::string& path, const OtherWrite& w)
     ::close(fd);
 }
 
+std::string entryBytes(const Entry& e)
+{
+    std::string out;
+    le16(out, e.tag);
+    le16(out, static_cast<std::uint16_t>(e.type));
+    le32(out, static_cast<std::uint32_t>(e.count));
+    for (std::uint8_t b : e.value)
+        out += static_cast<char>(b);
+    return out;
+}
+
+// The change is made at the walk's second yield, after the header was read:
+// the version entry's value is patched only where the entry still holds what
+// the walk read; otherwise the file keeps exactly what the other program
+// left, and the row does not say "ok".
 TEST_F(ConvertFileOnThread, WhatAnotherProgramWritesMeanwhileStays)
 {
     // The version entry is entry 5: the walk yields five times before it.
     constexpr std::size_t V = 5;
     const std::string original = dng(others(V) + std::vector { V12 } + others(4), 1500);
     const OtherWrite writes[] = {
+        // Elsewhere: the version byte is still patched.
         { "BeforeTheVersionEntry", { { entryAt(0) + 8, hex("AA BB CC DD") }, { entryAt(4) + 8, hex("11 22") } }, {} },
         { "AfterTheVersionEntry", { { entryAt(V + 1) + 8, hex("01 02 03 04") }, { 1020, "WXYZ" } }, {} },
-        { "RightNextToTheVersionValue", { { entryAt(V) + 7, hex("7F") }, { entryAt(V) + 12, hex("EE") } }, {} },
+        { "RightNextToTheVersionEntry", { { entryAt(V) - 1, hex("7F") }, { entryAt(V) + 12, hex("EE") } }, {} },
         { "AtTheWindowsEdges", { { entryAt(2) + 8, "edit" }, { 1023, hex("99") }, { 1024, hex("98") }, { 1400, "tail" } }, {} },
         { "CutShorterThanTheWindow", { { entryAt(1) + 8, "cut!" } }, 700 },
         { "Grown", { { 1500, std::string(600, 'g') } }, {} },
+        // The version entry itself: nothing is written.
+        { "CutToTwentyBytes", {}, 20, "write failed" },
+        { "CutBeforeTheValue", {}, entryAt(V) + 8, "write failed" },
+        { "CutInsideTheValue", {}, entryAt(V) + 10, "write failed" },
+        { "EntryMovedOneDown", { { entryAt(V), entryBytes(other(0x0105)) }, { entryAt(V + 1), entryBytes(V12) } }, {}, "write failed" },
+        { "CountChanged", { { entryAt(V) + 7, hex("7F") } }, {}, "write failed" },
+        { "ValueNowTheTarget", { { entryAt(V) + 8, hex("01 01 00 00") } }, {}, "ok (no change)" },
+        { "ValueNowAnotherVersion", { { entryAt(V) + 8, hex("01 03 00 00") } }, {}, "write failed" },
     };
     for (const OtherWrite& w : writes) {
         SCOPED_TRACE(w.name);
@@ -698,8 +724,9 @@ TEST_F(ConvertFileOnThread, WhatAnotherProgramWritesMeanwhileStays)
         writeInPlace(path, w);
         fw::Scheduler::RunToEnd(*worker);
 
-        EXPECT_EQ(result, "ok");
-        EXPECT_TRUE(sameBytes(readFile(path), withByte(afterWrites(original, w), minorAt(V), 1)));
+        EXPECT_EQ(result, w.status);
+        const std::string left = afterWrites(original, w);
+        EXPECT_TRUE(sameBytes(readFile(path), w.status == "ok" ? withByte(left, minorAt(V), 1) : left));
     }
 }
 
