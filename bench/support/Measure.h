@@ -63,8 +63,13 @@ struct ScratchFolder {
     explicit ScratchFolder(const char* prefix)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-        if (::mkdtemp(pattern.data()))
-            path = pattern;
+        // Files are never opened through a link: the folder goes by its
+        // real path, wherever the temporary folder leads.
+        if (::mkdtemp(pattern.data())) {
+            std::error_code ec;
+            auto real = std::filesystem::canonical(pattern, ec);
+            path = ec ? pattern : real.string();
+        }
     }
     ~ScratchFolder()
     {

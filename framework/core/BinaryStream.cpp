@@ -1,5 +1,6 @@
 #include "framework/core/BinaryStream.h"
 
+#include "framework/core/OpenWithoutLinks.h"
 #include "framework/core/RuntimeException.h"
 
 #include <algorithm>
@@ -22,17 +23,21 @@ Ref<BinaryStream> BinaryStream::Open(const Ref<FolderItem>& file, bool write)
         throw NilObjectException();
     const std::string& path = file->AbsolutePath();
 
+    // What was listed as a pipe, socket or device is not opened at all: an
+    // open, even one that does not wait, gives a program waiting on a pipe's
+    // other end its peer, and a device's driver may act on it.
+    if (unsigned seen = file->SeenMode(); seen && !S_ISREG(seen) && !S_ISDIR(seen) && !S_ISLNK(seen))
+        throw ioError("open", path, ENXIO);
+
     // The kind is checked on the descriptor, not the path: a path checked
     // and then opened can be swapped in between. So the open must be safe on
-    // whatever the path names by then: O_NOFOLLOW refuses a link in the last
-    // place (ELOOP) instead of opening what it names, O_NONBLOCK keeps a FIFO
-    // from waiting for a peer, O_NOCTTY keeps a terminal from becoming ours.
-    // A socket, or a folder opened for writing, already fails here.
-    int flags = (write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
-    int fd;
-    do
-        fd = ::open(path.c_str(), flags);
-    while (fd < 0 && errno == EINTR);
+    // whatever the path names by then: no link is followed anywhere along
+    // the path (ELOOP), so a file or a folder above it swapped for a link
+    // leads nowhere; O_NONBLOCK keeps a FIFO from waiting for a peer,
+    // O_NOCTTY keeps a terminal from becoming ours. A socket, or a folder
+    // opened for writing, already fails here.
+    int flags = (write ? O_RDWR : O_RDONLY) | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+    int fd = OpenWithoutLinks(path, flags);
     if (fd < 0)
         throw ioError("open", path, errno);
 

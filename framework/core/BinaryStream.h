@@ -12,10 +12,13 @@ namespace fw {
 class BinaryStream : public Object {
 public:
     // Opens an existing regular file at byte 0, for reading and writing when
-    // write is true. A symbolic link in the last place of the path is not
-    // followed; it, and anything else that is not a regular file (folder,
-    // FIFO, device, socket), raises IOException without blocking and is never
-    // read or written. A missing reference raises NilObjectException.
+    // write is true. No symbolic link is followed anywhere along the path: a
+    // link, in the last place or in a folder above it, raises IOException,
+    // and so does anything else that is not a regular file (folder, FIFO,
+    // device, socket), without blocking; it is never read or written. What
+    // the file's reference saw as a pipe, socket or device when it was
+    // listed is not even opened. A missing reference raises
+    // NilObjectException.
     static Ref<BinaryStream> Open(const Ref<FolderItem>& file, bool write);
 
     ~BinaryStream() override;

@@ -45,11 +45,15 @@ private:
     WindowPrivate* d;
 };
 
-// Turns the URLs of a drop into file references, keeping the path's bytes
-// exactly as the file manager sent them (names need not be UTF-8).
+// Turns the URLs of a drop into file references, keeping the names' bytes
+// exactly as the file manager sent them (names need not be UTF-8). Each
+// reference names the place the path leads to at the drop, with the links
+// along its folders resolved, because files are never opened through a link
+// later: a file in a home or on a mount reached through a link still works.
 static std::vector<Ref<FolderItem>> itemsOfDrop(const QMimeData* mime)
 {
     std::vector<Ref<FolderItem>> items;
+    FolderItem::Places places;
     if (!mime || !mime->hasUrls())
         return items;
     for (const QUrl& url : mime->urls()) {
@@ -64,7 +68,7 @@ static std::vector<Ref<FolderItem>> itemsOfDrop(const QMimeData* mime)
             items.push_back(nullptr);
             continue;
         }
-        items.push_back(FolderItem::FromPath(std::string(raw.constData(), static_cast<std::size_t>(raw.size()))));
+        items.push_back(places.At(std::string(raw.constData(), static_cast<std::size_t>(raw.size()))));
     }
     return items;
 }

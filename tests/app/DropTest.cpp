@@ -341,6 +341,25 @@ TEST(Drop, QtDropOfFileUrlsKeepsNamesByteExact)
     EXPECT_EQ(app.statuses()[0], "ok (no change)");
 }
 
+// Files are never opened through a link, yet a file or folder the user drops
+// through a linked folder (a home or a mount reached through a link) works:
+// it is taken, and listed, as the place it names.
+TEST(Drop, QtDropThroughALinkedFolderTakesThePlaceItNames)
+{
+    AppHarness app;
+    TempDir t;
+    std::string file = t.write("real/a.dng", dngBytes());
+    std::string inFolder = t.write("real/sub/b.dng", dngBytes());
+    symlinkTo(t.file("real"), t.file("home"));
+
+    EXPECT_TRUE(qtDrop(app, { fileUrl(t.file("home/a.dng")), fileUrl(t.file("home/sub")) }));
+    ASSERT_TRUE(finish(app));
+    EXPECT_EQ(app.paths(), (std::vector<std::string> { file, inFolder }));
+    EXPECT_EQ(app.statuses(), (std::vector<std::string> { "ok", "ok" }));
+    EXPECT_EQ(versionMinor(file), 1);
+    EXPECT_EQ(versionMinor(inFolder), 1);
+}
+
 TEST(Drop, QtDropWithoutLocalFilesBeepsOnce)
 {
     AppHarness app;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unistd.h>
 
 using namespace queuefixtures;
 using fw::Scheduler;
@@ -155,8 +156,10 @@ TEST(Worker, FailedHeaderReadEndsTheRunAndLeavesTheRowBusy)
     std::string d = t.write("d.dng", dngBytes());
     addRow(app, "", a);
     // A regular file that opens for reading and writing but whose read at
-    // offset 0 fails (EIO): nothing is mapped at address 0.
-    addRow(app, "", "/proc/self/mem");
+    // offset 0 fails (EIO): nothing is mapped at address 0. (/proc/self is
+    // a link, and nothing is opened through one.)
+    const std::string mem = "/proc/" + std::to_string(::getpid()) + "/mem";
+    addRow(app, "", mem);
     addRow(app, "", b);
 
     Scheduler::SetManual(true);
@@ -168,7 +171,7 @@ TEST(Worker, FailedHeaderReadEndsTheRunAndLeavesTheRowBusy)
     EXPECT_EQ(app.statuses(), (Texts { "ok", "...", "", "" }));
     auto own = testsupport::ownLinesOf(err);
     ASSERT_EQ(own.size(), 1u) << err;
-    EXPECT_NE(own[0].find("/proc/self/mem"), std::string::npos) << err;
+    EXPECT_NE(own[0].find(mem), std::string::npos) << err;
     EXPECT_EQ(versionMinor(b), 2);
 
     // The application goes on; the next start skips the busy row.

@@ -1,5 +1,6 @@
 #include "framework/core/BinaryStream.h"
 
+#include "framework/core/OpenWithoutLinks.h"
 #include "framework/core/RuntimeException.h"
 #include "tests/support/TempDir.h"
 
@@ -113,14 +114,47 @@ TEST(BinaryStream, ReadGivesUpToTheCountAsked)
     EXPECT_EQ(readFile(path), std::string("ab\0defghij", 10));
 }
 
-TEST(BinaryStream, OpensThroughALinkedFolder)
+// No link is followed anywhere along the path, whichever way the kernel
+// lets the path be resolved.
+TEST(BinaryStream, OpensNothingThroughALink)
 {
     TempDir dir;
     dir.write("real/f", "abc");
+    dir.write("real/sub/g", "def");
+    dir.write("other/g", "xyz");
     ASSERT_EQ(::symlink(dir.file("real").c_str(), dir.file("linked").c_str()), 0);
+    ASSERT_EQ(::symlink("real", dir.file("relative").c_str()), 0);
+    ASSERT_EQ(::symlink("../other", dir.file("real/swapped").c_str()), 0);
+    ASSERT_EQ(::symlink("f", dir.file("real/to-f").c_str()), 0);
 
-    auto s = open(dir.file("linked/f"), true);
-    EXPECT_EQ(s->Read(10), "abc");
+    struct Row {
+        const char* path;
+        const char* content; // none: refused
+    };
+    const Row rows[] = {
+        { "real/f", "abc" },
+        { "real/sub/g", "def" },
+        { "real//sub/g", "def" },
+        { "linked/f", nullptr },
+        { "relative/f", nullptr },
+        { "real/swapped/g", nullptr },
+        { "real/to-f", nullptr },
+        { "real/f/g", nullptr },
+        { "real/missing/g", nullptr },
+    };
+    for (bool oneFolderAtATime : { false, true }) {
+        fw::_OpenWithoutLinksOneFolderAtATime(oneFolderAtATime);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.path) + (oneFolderAtATime ? ", one folder at a time" : ", openat2"));
+            if (r.content) {
+                EXPECT_EQ(open(dir.file(r.path), true)->Read(10), r.content);
+            } else {
+                EXPECT_THROW(open(dir.file(r.path), true), fw::IOException);
+            }
+        }
+    }
+    fw::_OpenWithoutLinksOneFolderAtATime(false);
+    EXPECT_EQ(readFile(dir.file("other/g")), "xyz");
 }
 
 // The end of the file as it was at the open is no limit: a read gives what

@@ -1,6 +1,7 @@
 #include "framework/core/FolderItem.h"
 
 #include "framework/core/BinaryStream.h"
+#include "framework/core/RuntimeException.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using fw::FolderItem;
@@ -159,6 +161,91 @@ TEST(FolderItem, NonUtf8NameIsUsable)
     ASSERT_NE(byName, nullptr);
     EXPECT_EQ(byName->AbsolutePath(), listed->AbsolutePath());
     EXPECT_EQ(fw::BinaryStream::Open(listed, true)->Read(100), "payload");
+}
+
+// A folder is read only through a path with no link along it, so a folder
+// swapped for a link, or lying under one, lists nothing of the other tree.
+TEST(FolderItem, FoldersAreNotReadThroughALink)
+{
+    TempDir dir;
+    dir.write("real/sub/a.dng", "x");
+    dir.write("other/b.dng", "x");
+    symlinkAt(dir.file("real"), dir.file("linked"));
+    symlinkAt("../other", dir.file("real/to-other"));
+
+    for (const char* path : { "linked", "linked/sub", "real/to-other" }) {
+        SCOPED_TRACE(path);
+        FolderItem folder(dir.file(path));
+        EXPECT_EQ(folder.Count(), 0);
+        EXPECT_EQ(folder.TrueItem(1), nullptr);
+    }
+    FolderItem sub(dir.file("real/sub"));
+    ASSERT_EQ(sub.Count(), 1);
+    // Swapped for a link after its listing: the next reading sees nothing.
+    ASSERT_EQ(::rename(dir.file("real/sub").c_str(), dir.file("real/moved").c_str()), 0);
+    symlinkAt("../other", dir.file("real/sub"));
+    EXPECT_EQ(sub.Count(), 0);
+}
+
+// The links along a dropped path's folders are resolved once, at the drop;
+// its own last place is kept, so a dropped link is still an alias.
+TEST(FolderItem, AtPlaceResolvesTheFoldersAndKeepsTheLastPlace)
+{
+    TempDir dir;
+    dir.write("real/sub/a.dng", "x");
+    symlinkAt(dir.file("real"), dir.file("linked"));
+    symlinkAt("a.dng", dir.file("real/sub/link.dng"));
+
+    struct Row {
+        std::string given;
+        std::string place;
+    };
+    const Row rows[] = {
+        { dir.file("linked/sub/a.dng"), dir.file("real/sub/a.dng") },
+        { dir.file("linked/sub/link.dng"), dir.file("real/sub/link.dng") },
+        { dir.file("linked/sub/"), dir.file("real/sub") },
+        { dir.file("linked"), dir.file("linked") },
+        { dir.file("linked/sub/.."), dir.file("real") },
+        { dir.file("gone/a.dng"), dir.file("gone/a.dng") },
+        { "/", "/" },
+    };
+    FolderItem::Places places;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.given);
+        EXPECT_EQ(FolderItem::AtPlace(r.given)->AbsolutePath(), r.place);
+        EXPECT_EQ(places.At(r.given)->AbsolutePath(), r.place);
+    }
+    EXPECT_TRUE(FolderItem::AtPlace(dir.file("linked/sub/link.dng"))->Alias());
+}
+
+// What a listing saw as a pipe stays one: such an item is never opened, even
+// when a regular file has taken its name since.
+TEST(FolderItem, KindIsKeptFromTheListing)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("p.dng").c_str(), 0644), 0);
+    dir.write("f.dng", "x");
+    FolderItem folder(dir.path());
+    ASSERT_EQ(folder.Count(), 2);
+    auto fromWalk = folder.TrueItem(2);
+    auto fromDrop = FolderItem::FromPath(dir.file("p.dng"));
+    EXPECT_FALSE(fromDrop->Directory()); // the drop looks at it once
+    auto file = folder.TrueItem(1);
+    ASSERT_EQ(fromWalk->Name(), "p.dng");
+
+    ASSERT_EQ(::unlink(dir.file("p.dng").c_str()), 0);
+    dir.write("p.dng", "regular now");
+    ASSERT_EQ(::unlink(dir.file("f.dng").c_str()), 0);
+    ASSERT_EQ(::mkdir(dir.file("f.dng").c_str(), 0755), 0);
+
+    EXPECT_TRUE(S_ISFIFO(fromWalk->SeenMode()));
+    EXPECT_TRUE(S_ISFIFO(fromDrop->SeenMode()));
+    EXPECT_FALSE(fromDrop->Directory());
+    EXPECT_FALSE(file->Directory());
+    EXPECT_EQ(FolderItem::FromPath(dir.file("never-seen")).get()->SeenMode(), 0u);
+    for (const auto& item : { fromWalk, fromDrop })
+        EXPECT_THROW(fw::BinaryStream::Open(item, true), fw::IOException);
+    EXPECT_EQ(fw::BinaryStream::Open(FolderItem::FromPath(dir.file("p.dng")), true)->Read(20), "regular now");
 }
 
 TEST(FolderItem, WhatIsNoFolderHasNoEntries)

@@ -509,23 +509,28 @@ TEST_P(SwappedBeforeItsTurn, FailsToOpenAndLeavesEveryFileAsItWas)
 INSTANTIATE_TEST_SUITE_P(Table, SwappedBeforeItsTurn, testing::ValuesIn(swaps()),
     [](const testing::TestParamInfo<Swap>& info) { return info.param.name; });
 
-// A link in a folder above the file is not the file: it is followed.
-TEST(ConvertFile, PatchesThroughALinkedFolder)
+// A folder above the file swapped for a link after the file was listed
+// leads elsewhere: nothing is opened there.
+TEST(ConvertFile, NothingIsOpenedThroughALinkedFolder)
 {
     TempDir dir;
     const std::string original = dng({ V12 }, 1500);
     std::string path = dir.write("real/IMG_0005.DNG", original);
+    setOldMtime(path);
     ASSERT_EQ(::symlink(dir.file("real").c_str(), dir.file("linked").c_str()), 0);
 
-    EXPECT_EQ(convert(dir.file("linked/IMG_0005.DNG"), 0), "ok");
-    EXPECT_TRUE(sameBytes(readFile(path), withByte(original, minorAt(0), 1)));
+    for (std::int32_t mode : { 0, 2 })
+        EXPECT_EQ(convert(dir.file("linked/IMG_0005.DNG"), mode), "open (r/w) failed");
+    EXPECT_TRUE(sameBytes(readFile(path), original));
+    EXPECT_TRUE(hasOldMtime(path));
 }
 
 TEST(ConvertFile, ReadErrorAfterOpenLeavesTheCall)
 {
     // The process's own memory file is a regular file that opens for
     // reading and writing, but reading at offset 0 (never mapped) fails.
-    const std::string path = "/proc/self/mem";
+    // /proc/self is a link: the path goes by the process's number instead.
+    const std::string path = "/proc/" + std::to_string(::getpid()) + "/mem";
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     ASSERT_TRUE(S_ISREG(st.st_mode));

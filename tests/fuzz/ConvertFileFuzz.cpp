@@ -6,6 +6,7 @@
 
 #include "dngpatch/convertFile.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,12 @@ const char* scratchPath()
         if (n < 0 || static_cast<std::size_t>(n) >= sizeof sScratchDir || !::mkdtemp(sScratchDir))
             std::abort();
         std::atexit(removeScratch);
+        // The engine opens nothing through a link, and TMPDIR may run
+        // through one: the scratch folder goes by its real path.
+        char real[PATH_MAX];
+        if (!::realpath(sScratchDir, real))
+            std::abort();
+        std::snprintf(sScratchDir, sizeof sScratchDir, "%s", real);
         std::snprintf(sScratchFile, sizeof sScratchFile, "%s/input.dng", sScratchDir);
     }
     return sScratchFile;
@@ -154,6 +161,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string after = readAll(path);
         if (!knownStatus(status))
             fail("unknown status text", status);
+        // Every input is a regular file the engine can open: a failed open
+        // would leave the rest of the engine unfuzzed.
+        if (status == "open (r/w) failed")
+            fail("the scratch file did not open", status);
         if (after.size() != input.size())
             fail("length changed", status);
         if (status != "ok") {

@@ -15,7 +15,11 @@ TempDir::TempDir()
     std::string pattern = (fs::temp_directory_path() / "velmorra-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
-    mPath = pattern;
+    // Files are never opened through a link, not even one above the
+    // temporary folder (TMPDIR may name one): tests work on its real path.
+    std::error_code ec;
+    fs::path real = fs::canonical(pattern, ec);
+    mPath = ec ? pattern : real.string();
 }
 
 TempDir::~TempDir()
