@@ -43,7 +43,14 @@ FrameworkState& state()
 
 QApplication* sQtApp = nullptr;
 QTimer* sSliceTimer = nullptr;
-std::function<void()> sStartupObserver;
+
+// Never destroyed, as every module-level object of the framework (see
+// RuntimeArmLibraryExitGuard).
+std::function<void()>& startupObserver()
+{
+    static auto* observer = new std::function<void()>;
+    return *observer;
+}
 
 // Each turn of the event loop gives runnable threads one slice; the window
 // repaints and takes input between slices.
@@ -145,13 +152,13 @@ void _RunFrameworkInitialization(void (*startup)())
     }
     RuntimeCallSystemCode(startup);
     detail::startupFinished();
-    if (sStartupObserver)
-        sStartupObserver();
+    if (startupObserver())
+        startupObserver()();
 }
 
 void SetStartupObserver(std::function<void()> observer)
 {
-    sStartupObserver = std::move(observer);
+    startupObserver() = std::move(observer);
 }
 
 void _RuntimeRun()
@@ -200,9 +207,9 @@ void _RuntimeInitExternalClasses()
 
 void* RuntimeAllocatePluginEntrypointsTable(std::int32_t entries)
 {
-    static std::vector<void*> table;
-    table.assign(static_cast<std::size_t>(entries > 0 ? entries : 0), nullptr);
-    return table.data();
+    static auto* table = new std::vector<void*>;
+    table->assign(static_cast<std::size_t>(entries > 0 ? entries : 0), nullptr);
+    return table->data();
 }
 
 void RegisterFrameworkWindow(const Ref<Window>& w)
