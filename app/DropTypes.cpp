@@ -5,7 +5,7 @@
 using namespace fw;
 
 // Only its exit hook releases it: the run-time's own exit never does (see
-// RuntimeGuardLibraryExit).
+// RuntimeArmLibraryExitGuard).
 Ref<FileType>& DropTypes_pDNG = *new Ref<FileType>;
 
 void DropTypes__Initialize()

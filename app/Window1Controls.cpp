@@ -176,8 +176,10 @@ constexpr EventStub AddHandler_Stub_15 = &AddHandler_Stub<PushButton::ActionEven
 
 const std::string& Window1::ControlProperties(const std::string& controlName)
 {
-    static const std::map<std::string, std::string> lists = buildLists();
-    return lists.at(controlName);
+    // Never destroyed, as every module-level object of the application (see
+    // RuntimeArmLibraryExitGuard).
+    static const auto* lists = new std::map<std::string, std::string>(buildLists());
+    return lists->at(controlName);
 }
 
 void Window1::_CreateControls0()

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace fw {
 
 static ExceptionHelper sExceptionHelper = nullptr;
 static std::int32_t sExitStatus = 0;
+static std::atomic<RunStage> sRunStage = RunStage::Starting;
 
 static std::vector<void (*)()>& exitHooks()
 {
@@ -25,6 +27,7 @@ void RuntimeInit()
 {
     RuntimeReleaseLog().clear();
     sExitStatus = 0;
+    sRunStage = RunStage::Starting;
 }
 
 void RuntimeSetExitStatus(std::int32_t status)
@@ -59,25 +62,96 @@ void RuntimeWriteStderrNow(std::string_view text)
 }
 
 static std::atomic<bool> sLibraryExitGuarded = false;
+// Touched on the main thread only, where the guard is armed.
+static bool sExitHandlerRegistered = false;
+static bool sRegistrationFailureSaid = false;
 
-// Runs inside exit(), on whatever thread called it, before any static
-// registered earlier is destroyed: it relies on no other module-level object.
+namespace {
+
+// A line put together without allocating, cut short if it would not fit.
+class FixedLine {
+public:
+    void append(const char* text)
+    {
+        while (*text && mSize < sizeof mText)
+            mText[mSize++] = *text++;
+    }
+    void append(unsigned number)
+    {
+        char digits[12];
+        std::size_t count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + number % 10);
+            number /= 10;
+        } while (number != 0);
+        while (count > 0 && mSize < sizeof mText)
+            mText[mSize++] = digits[--count];
+    }
+    std::string_view text() const { return { mText, mSize }; }
+
+private:
+    char mText[160];
+    std::size_t mSize = 0;
+};
+
+const char* stageWords(RunStage stage)
+{
+    switch (stage) {
+    case RunStage::Starting:
+        return "while it was starting up";
+    case RunStage::Running:
+        return "while it was running";
+    case RunStage::Closing:
+        return "while it was closing";
+    }
+    return "";
+}
+
+}
+
+// Runs inside exit(), on whatever thread called it, after the destructors of
+// statics made since it was registered and before those of every static made
+// until then. It relies on no module-level object but two atomics, and
+// allocates nothing, so that it depends on no state of the heap at the moment
+// of exit.
 static void leaveAtOnce(int status, void*)
 {
     if (!sLibraryExitGuarded.exchange(false))
         return;
-    RuntimeWriteStderrNow("velmorra: quitting at once: a library ended the program from inside its event loop (exit status "
-        + std::to_string(status) + ")\n");
+    // The status the parent sees is the low byte of what exit() was given.
+    const unsigned seen = static_cast<unsigned>(status) & 0xffu;
+    FixedLine line;
+    line.append("velmorra: a library ended the program ");
+    line.append(stageWords(sRunStage));
+    line.append(", before it finished (exit status ");
+    line.append(seen);
+    line.append(")\n");
+    RuntimeWriteStderrNow(line.text());
     ::_exit(status);
 }
 
-void RuntimeGuardLibraryExit()
+void RuntimeSetRunStage(RunStage stage)
 {
-    ::on_exit(leaveAtOnce, nullptr);
-    sLibraryExitGuarded = true;
+    sRunStage = stage;
 }
 
-void RuntimeReleaseLibraryExit()
+bool RuntimeArmLibraryExitGuard()
+{
+    if (!sExitHandlerRegistered) {
+        if (::on_exit(leaveAtOnce, nullptr) != 0) {
+            // Tried again at the next arming; said once.
+            if (!std::exchange(sRegistrationFailureSaid, true))
+                RuntimeWriteStderrNow("velmorra: could not register an exit handler: should a library end the program "
+                                      "while it runs, it may crash on its way out\n");
+            return false;
+        }
+        sExitHandlerRegistered = true;
+    }
+    sLibraryExitGuarded = true;
+    return true;
+}
+
+void RuntimeDisarmLibraryExitGuard()
 {
     sLibraryExitGuarded = false;
 }

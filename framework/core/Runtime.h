@@ -25,24 +25,34 @@ void RuntimeAtExit(void (*hook)());
 // said just before the process ends without running exit handlers.
 void RuntimeWriteStderrNow(std::string_view text);
 
-// A library may end the process with exit() from inside the event loop: Qt
-// does when its display goes away (the X server dies, the session ends).
-// The program is then in the middle of its run: windows open, a thread
-// stopped at a yield point, module-level objects in use. Letting the C
-// run-time destroy statics from there would release them in an order nobody
-// chose, under objects that still point at them. So while the guard is on,
-// such an exit says so in one line on stderr and leaves at once with the
-// status it was given, releasing nothing; files are safe, as a thread never
-// yields inside a write.
+// A library may end the process with exit() while the program runs: Qt does
+// when its X display goes away (the server dies, the session ends). The
+// program is then in the middle of its run: windows open, a thread stopped
+// at a yield point, module-level objects in use. Letting the C run-time
+// destroy statics from there would release them in an order nobody chose,
+// under objects that still point at them. So while the guard is armed, such
+// an exit says in one line on stderr what the program was doing and with
+// what status it was ended, and leaves at once with that status, releasing
+// nothing; files are safe, as a thread never yields inside a write.
 //
-// Turning the guard on registers a fresh exit handler, which runs before
-// everything registered until then: turn it on once the run-time's and the
-// toolkit's statics exist, and again as late as is useful (before the event
-// loop). The framework's own module-level objects are never destroyed by
-// the C run-time, whatever the order of exit.
-void RuntimeGuardLibraryExit();
+// What the program is doing: starting up until its event loop runs, running
+// while it does, closing after. RuntimeInit starts it over at Starting.
+enum class RunStage { Starting, Running, Closing };
+void RuntimeSetRunStage(RunStage stage);
+// Arms the guard. The exit handler behind it is registered once per process,
+// at the first arming, and stays: arm it once the toolkit has started, so
+// that the toolkit's start-up statics would be destroyed only after the
+// handler has run, that is never. Statics first made after that point are
+// destroyed before it runs; so the framework's and the application's
+// module-level objects are never destroyed by the C run-time at all (each is
+// a heap object nobody deletes, released only by its own exit hook on a
+// normal end), and what the toolkit makes lazily later must bear being
+// destroyed (shown by taking the display away from the running program).
+// Returns whether the guard is in place: when the handler cannot be
+// registered, it says so on stderr once and the program goes on unguarded.
+bool RuntimeArmLibraryExitGuard();
 // The program ends on its own terms from here: exit() behaves as usual.
-void RuntimeReleaseLibraryExit();
+void RuntimeDisarmLibraryExitGuard();
 
 // Creates an object of a registered class, not yet constructed.
 Ref<Object> RuntimeNewObject(const ClassInfo& cls);

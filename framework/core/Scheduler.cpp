@@ -14,6 +14,20 @@ std::vector<Ref<Thread>>& Scheduler::runnable()
     return *threads;
 }
 
+// The hooks are never destroyed either, as every module-level object of the
+// framework (see RuntimeArmLibraryExitGuard).
+std::function<void()>& Scheduler::mainYieldHook()
+{
+    static auto* hook = new std::function<void()>;
+    return *hook;
+}
+
+std::function<void()>& Scheduler::wakeHandler()
+{
+    static auto* handler = new std::function<void()>;
+    return *handler;
+}
+
 void Scheduler::add(Thread& thread)
 {
     auto& list = runnable();
@@ -21,8 +35,8 @@ void Scheduler::add(Thread& thread)
     // The scheduler holds the thread while it runs, so it cannot vanish
     // under its own stack.
     list.push_back(std::static_pointer_cast<Thread>(thread.self()));
-    if (wasEmpty && sWake)
-        sWake();
+    if (wasEmpty && wakeHandler())
+        wakeHandler()();
 }
 
 void Scheduler::resume(Thread& thread)
@@ -82,8 +96,8 @@ void Scheduler::RunToEnd(Thread& thread)
 
 void Scheduler::yieldFromMain()
 {
-    if (sMainYieldHook) {
-        sMainYieldHook();
+    if (auto& hook = mainYieldHook()) {
+        hook();
         return;
     }
     if (sManual || runnable().empty())

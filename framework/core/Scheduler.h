@@ -31,10 +31,10 @@ public:
 
     // Called on the main thread's yield points instead of the default
     // (tests use it to step a worker at an exact point).
-    static void SetMainYieldHook(std::function<void()> hook) { sMainYieldHook = std::move(hook); }
+    static void SetMainYieldHook(std::function<void()> hook) { mainYieldHook() = std::move(hook); }
 
     // Called when a thread becomes runnable, so an event loop can schedule it.
-    static void SetWakeHandler(std::function<void()> handler) { sWake = std::move(handler); }
+    static void SetWakeHandler(std::function<void()> handler) { wakeHandler() = std::move(handler); }
 
     // Ends every thread that is still running by unwinding its stack.
     static void Shutdown();
@@ -43,6 +43,8 @@ private:
     friend class Thread;
     friend void YieldPoint();
     static std::vector<Ref<Thread>>& runnable();
+    static std::function<void()>& mainYieldHook();
+    static std::function<void()>& wakeHandler();
     static void add(Thread& thread);
     static void resume(Thread& thread);
     static void yieldFromMain();
@@ -52,8 +54,6 @@ private:
     static inline std::chrono::steady_clock::time_point sDeadline {};
     static inline std::chrono::steady_clock::time_point sLastRun {};
     static inline unsigned sYieldCount = 0;
-    static inline std::function<void()> sMainYieldHook;
-    static inline std::function<void()> sWake;
 };
 
 }

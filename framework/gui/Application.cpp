@@ -43,7 +43,14 @@ FrameworkState& state()
 
 QApplication* sQtApp = nullptr;
 QTimer* sSliceTimer = nullptr;
-std::function<void()> sStartupObserver;
+
+// Never destroyed, as every module-level object of the framework (see
+// RuntimeArmLibraryExitGuard).
+std::function<void()>& startupObserver()
+{
+    static auto* observer = new std::function<void()>;
+    return *observer;
+}
 
 // Each turn of the event loop gives runnable threads one slice; the window
 // repaints and takes input between slices.
@@ -63,7 +70,7 @@ void tearDownToolkit()
     sSliceTimer = nullptr;
     delete sQtApp;
     sQtApp = nullptr;
-    RuntimeReleaseLibraryExit();
+    RuntimeDisarmLibraryExitGuard();
     detail::removeMessageHandler();
 }
 
@@ -112,6 +119,27 @@ void InitializeFrameworkClasses()
     PushButton::ClassDescription();
 }
 
+// How the process ends, in one place. main runs pct_main (app/Startup.cpp),
+// which starts the toolkit and calls the start-up routine (here, below), runs
+// the event loop (_RuntimeRun), releases the application's module-level
+// objects (pct_finalize) and runs the run-time's exit hooks (RuntimeExit,
+// which tears the toolkit down through tearDownToolkit); main then calls
+// exit() with the status, and the C run-time destroys only what is not ours.
+// - Quit, or the last window closed: the event loop returns, threads still
+//   running are ended at a yield point, then all of the above; status 0.
+// - Start-up opened no window: one line, no event loop, the same end;
+//   status 1.
+// - An exception nobody handled leaves the event loop: threads are ended,
+//   _Main reports it in one line, the same end; status 1.
+// - A library calls exit() between the toolkit's start and its tear-down (Qt
+//   does when its X display goes away): the exit guard (Runtime.h) says in
+//   one line what the program was doing and with what status it ends, and
+//   leaves at once, releasing nothing. On Wayland Qt calls _exit(1) itself:
+//   its own line, none of ours, nothing run or released.
+// - A fatal message from Qt (QtMessages.cpp): until the start-up routine has
+//   returned it is a failed start, one line "cannot start: ..." and _Exit(1);
+//   after that a fatal error, one line and abort().
+// - No display at all: one line and exit(1) before the toolkit starts.
 void _RunFrameworkInitialization(void (*startup)())
 {
     if (!sQtApp) {
@@ -131,7 +159,9 @@ void _RunFrameworkInitialization(void (*startup)())
         static char* argv[] = { name, nullptr };
         sQtApp = new QApplication(argc, argv);
         detail::toolkitStarted();
-        RuntimeGuardLibraryExit();
+        // The toolkit's start-up statics exist now: the guard's handler is
+        // registered behind them, at the first arming in the process.
+        RuntimeArmLibraryExitGuard();
         QApplication::setApplicationName("Velmorra");
         QApplication::setQuitOnLastWindowClosed(true);
         sSliceTimer = new QTimer;
@@ -145,13 +175,13 @@ void _RunFrameworkInitialization(void (*startup)())
     }
     RuntimeCallSystemCode(startup);
     detail::startupFinished();
-    if (sStartupObserver)
-        sStartupObserver();
+    if (startupObserver())
+        startupObserver()();
 }
 
 void SetStartupObserver(std::function<void()> observer)
 {
-    sStartupObserver = std::move(observer);
+    startupObserver() = std::move(observer);
 }
 
 void _RuntimeRun()
@@ -165,19 +195,21 @@ void _RuntimeRun()
         // Nothing on screen could ever quit the loop: a process with no
         // window would run unseen for ever.
         std::fputs("velmorra: start-up opened no window; quitting\n", stderr);
+        RuntimeSetRunStage(RunStage::Closing);
         RuntimeSetExitStatus(1);
         Scheduler::Shutdown();
         return;
     }
-    // Statics first made by the start-up routine are covered too.
-    RuntimeGuardLibraryExit();
+    RuntimeSetRunStage(RunStage::Running);
     try {
         QApplication::exec();
     } catch (...) {
+        RuntimeSetRunStage(RunStage::Closing);
         Scheduler::Shutdown();
         RuntimeSetExitStatus(1);
         throw;
     }
+    RuntimeSetRunStage(RunStage::Closing);
     Scheduler::Shutdown();
 }
 
@@ -200,9 +232,9 @@ void _RuntimeInitExternalClasses()
 
 void* RuntimeAllocatePluginEntrypointsTable(std::int32_t entries)
 {
-    static std::vector<void*> table;
-    table.assign(static_cast<std::size_t>(entries > 0 ? entries : 0), nullptr);
-    return table.data();
+    static auto* table = new std::vector<void*>;
+    table->assign(static_cast<std::size_t>(entries > 0 ? entries : 0), nullptr);
+    return table->data();
 }
 
 void RegisterFrameworkWindow(const Ref<Window>& w)

@@ -48,7 +48,13 @@ struct HeldMessage {
     const char* category;
     QString text;
 };
-std::vector<HeldMessage> sHeldMessages;
+// Never destroyed, as every module-level object of the framework (see
+// RuntimeArmLibraryExitGuard).
+std::vector<HeldMessage>& heldMessages()
+{
+    static auto* held = new std::vector<HeldMessage>;
+    return *held;
+}
 
 void passOn(QtMessageHandler handler, QtMsgType type, const QMessageLogContext& context, const QString& msg)
 {
@@ -79,7 +85,7 @@ bool askedForQtsDetail()
         return true;
     // Rules from a qtlogging.ini let Qt's debug messages through too (its
     // info messages come through without any rule).
-    for (const HeldMessage& m : sHeldMessages)
+    for (const HeldMessage& m : heldMessages())
         if (m.type == QtDebugMsg)
             return true;
     return false;
@@ -93,7 +99,7 @@ bool askedForQtsDetail()
 QString reasonForFailure(const QString& fatal)
 {
     const HeldMessage* first = nullptr;
-    for (const HeldMessage& m : sHeldMessages) {
+    for (const HeldMessage& m : heldMessages()) {
         if (m.type == QtDebugMsg)
             continue;
         if (m.category && std::strncmp(m.category, "qt.qpa", 6) == 0)
@@ -110,7 +116,7 @@ QString reasonForFailure(const QString& fatal)
 {
     std::lock_guard lock(sMessageLock);
     if (askedForQtsDetail()) {
-        for (const HeldMessage& m : sHeldMessages) {
+        for (const HeldMessage& m : heldMessages()) {
             const QMessageLogContext context(m.file, m.line, m.function, m.category);
             const std::string text = qFormatLogMessage(m.type, context, m.text).toStdString() + "\n";
             RuntimeWriteStderrNow(text);
@@ -148,7 +154,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
         // main thread may put it back at any moment.
         std::lock_guard lock(sMessageLock);
         if (sToolkitState == ToolkitState::Starting) {
-            sHeldMessages.push_back({ type, context.file, context.line, context.function, context.category, msg });
+            heldMessages().push_back({ type, context.file, context.line, context.function, context.category, msg });
             return;
         }
         handler = sQtHandler;
@@ -162,7 +168,7 @@ void installMessageHandler()
 {
     std::lock_guard lock(sMessageLock);
     sToolkitState = ToolkitState::Starting;
-    sHeldMessages.clear();
+    heldMessages().clear();
     QtMessageHandler previous = qInstallMessageHandler(messageHandler);
     // Ours is never passed on to itself: that would call it for ever.
     if (previous != messageHandler)
@@ -175,7 +181,7 @@ void toolkitStarted()
     // comes after the ones held before it.
     std::lock_guard lock(sMessageLock);
     sToolkitState = ToolkitState::Started;
-    for (const HeldMessage& m : std::exchange(sHeldMessages, {})) {
+    for (const HeldMessage& m : std::exchange(heldMessages(), {})) {
         const QMessageLogContext context(m.file, m.line, m.function, m.category);
         passOn(sQtHandler, m.type, context, m.text);
     }
@@ -195,7 +201,7 @@ void removeMessageHandler()
     sStartupFinished = false;
     qInstallMessageHandler(sQtHandler);
     sToolkitState = ToolkitState::Down;
-    sHeldMessages.clear();
+    heldMessages().clear();
 }
 
 }

@@ -8,16 +8,18 @@
 
 namespace fw {
 
+// Never destroyed, as every module-level object of the framework (see
+// RuntimeArmLibraryExitGuard).
 static std::function<void()>& beepHandler()
 {
-    static std::function<void()> h;
-    return h;
+    static auto* h = new std::function<void()>;
+    return *h;
 }
 
 static std::function<void(const std::string&)>& urlHandler()
 {
-    static std::function<void(const std::string&)> h;
-    return h;
+    static auto* h = new std::function<void(const std::string&)>;
+    return *h;
 }
 
 void SetBeepHandler(std::function<void()> handler) { beepHandler() = std::move(handler); }

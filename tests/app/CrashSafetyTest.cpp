@@ -249,7 +249,7 @@ bool windowShown(const std::string& display, const std::string& title)
 // Qt's words, whether its own connection or Xlib's noticed first.
 const std::string QtsLine = "The X11 connection broke";
 const std::string OwnLine
-    = "velmorra: quitting at once: a library ended the program from inside its event loop (exit status 1)";
+    = "velmorra: a library ended the program while it was running, before it finished (exit status 1)";
 
 void expectCleanEnd(const testsupport::ChildEnd& end)
 {
