@@ -101,9 +101,14 @@ void dropTree(const std::string& root)
 TEST(CrashSafety, KilledMidRunLeavesEveryFileWholeOrPatched)
 {
     Tree tree(5000);
+    const pid_t parent = ::getpid();
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // Left alone by a test process that was killed, it would patch on
+        // for a minute.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+            ::_exit(1);
         testsupport::AppHarness app;
         dropTree(tree.dir.path());
         app.runUntil([] { return false; }, 60000);
