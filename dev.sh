@@ -69,7 +69,6 @@ run)
     ;;
 test)
     install_missing "to build and test Velmorra" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-    export QT_QPA_PLATFORM=offscreen
     jobs=$(nproc)
 
     echo "== Tests"
