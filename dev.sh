@@ -69,7 +69,6 @@ run)
     ;;
 test)
     install_missing "to build and test Velmorra" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-    export QT_QPA_PLATFORM=offscreen
     jobs=$(nproc)
 
     echo "== Tests"
@@ -108,12 +107,34 @@ test)
             exit 1
         }
     done
+    # libFuzzer reports into its log: every ten seconds its latest line is
+    # shown, so that a quiet minute does not look like a hung one. The loop
+    # takes its pause along when it is stopped, and ends by itself should
+    # this script be gone.
+    : >build/fuzz/fuzz.log
+    (
+        trap 'kill "$pause" 2>/dev/null; exit 0' TERM
+        pause= started=$SECONDS
+        while kill -0 $$ 2>/dev/null; do
+            sleep 10 &
+            pause=$!
+            wait "$pause"
+            # The counts only, without the mutations that made the input.
+            echo "  $((SECONDS - started)) s: $(grep -E '^#[0-9]+' build/fuzz/fuzz.log | tail -n 1 | sed 's/ L: .*//' || true)"
+        done
+    ) &
+    ticker=$!
+    trap 'kill "$ticker" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+    status=0
     TMPDIR=$scratch "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
-        -artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus 2>build/fuzz/fuzz.log || {
+        -artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus 2>build/fuzz/fuzz.log || status=$?
+    kill "$ticker" 2>/dev/null || true
+    wait "$ticker" 2>/dev/null || true
+    if [ "$status" -ne 0 ]; then
         tail -n 40 build/fuzz/fuzz.log
         sed -n 's/.*Test unit written to \(.*\)/fuzzing found an input that breaks the engine: \1/p' build/fuzz/fuzz.log
         exit 1
-    }
+    fi
     grep -E "^#[0-9]+.*(DONE|pulse|NEW)" build/fuzz/fuzz.log | tail -n 1 || true
     grep -E "^stat::(number_of_executed_units|average_exec_per_sec)" build/fuzz/fuzz.log || true
     echo "All test stages passed."

@@ -20,7 +20,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -101,9 +101,14 @@ void dropTree(const std::string& root)
 TEST(CrashSafety, KilledMidRunLeavesEveryFileWholeOrPatched)
 {
     Tree tree(5000);
+    const pid_t parent = ::getpid();
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // Left alone by a test process that was killed, it would patch on
+        // for a minute.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+            ::_exit(1);
         testsupport::AppHarness app;
         dropTree(tree.dir.path());
         app.runUntil([] { return false; }, 60000);
@@ -156,6 +161,12 @@ TEST(CrashSafety, QuitWhileTheWorkerRunsEndsPromptlyWithStatusZero)
 namespace {
 
 // An X server of the test's own, on a free display; killed by its PID.
+//
+// Killed like that it has no chance to clean up, so it is given nothing in
+// the file system to leave behind: with -displayfd it takes no lock file,
+// and with -nolisten unix it makes no socket in /tmp/.X11-unix, clients
+// reaching it through its abstract socket instead. Should the test process
+// itself die first, the server is sent SIGTERM and ends with it.
 class OwnXServer {
 public:
     OwnXServer()
@@ -163,26 +174,32 @@ public:
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        // The display's number is written to a descriptor that survives exec.
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
         char program[] = "Xvfb";
-        char displayfd[] = "-displayfd", three[] = "3", nolisten[] = "-nolisten", tcp[] = "tcp";
+        char displayfd[] = "-displayfd", three[] = "3", nolisten[] = "-nolisten", tcp[] = "tcp", unixSocket[] = "unix";
         char screen[] = "-screen", zero[] = "0", size[] = "1280x800x24";
         // Without -noreset the server starts over whenever its last client
         // leaves, and a client that connects meanwhile is refused: the
         // test's own look at the display would race the program's start.
         char noreset[] = "-noreset";
-        char* argv[] = { program, displayfd, three, nolisten, tcp, screen, zero, size, noreset, nullptr };
-        int spawned = ::posix_spawnp(&mPid, program, &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
+        char* argv[] = { program, displayfd, three, nolisten, tcp, nolisten, unixSocket, screen, zero, size, noreset, nullptr };
+        const pid_t parent = ::getpid();
+        mPid = ::fork();
+        if (mPid == 0) {
+            // Only calls that are safe between fork and exec: the toolkit's
+            // threads may be running in the test process.
+            if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent)
+                ::_exit(127);
+            int null = ::open("/dev/null", O_RDWR);
+            if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0)
+                ::_exit(127);
+            // The display's number is written to a descriptor that survives exec.
+            if (fds[1] == 3 ? ::fcntl(3, F_SETFD, 0) != 0 : ::dup2(fds[1], 3) < 0)
+                ::_exit(127);
+            ::execvp(program, argv);
+            ::_exit(127);
+        }
         ::close(fds[1]);
-        if (spawned != 0) {
-            mPid = -1;
+        if (mPid < 0) {
             ::close(fds[0]);
             return;
         }

@@ -4,19 +4,19 @@
 // may not write or read. None may hang, crash or lose the rest of the drop.
 
 #include "tests/app/QueueFixtures.h"
+#include "tests/support/SocketFile.h"
 
 #include <cerrno>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,13 +66,11 @@ TEST(Hostile, SpecialFilesNamedDngGetOpenFailedWithoutHanging)
     std::string fifo = folder + "/pipe.dng";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     std::string sock = folder + "/socket.dng";
-    int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr {};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", sock.c_str());
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_TRUE(testsupport::makeSocketFile(sock));
     std::string device = folder + "/device.dng";
     bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; // like /dev/null
+    const std::string noDevice
+        = haveDevice ? "" : std::string("mknod refused (") + std::strerror(errno) + "): making a device needs root";
     std::string good = dir.write("drop/z.dng", dngBytes());
 
     dropPaths(app, { folder });
@@ -84,7 +82,8 @@ TEST(Hostile, SpecialFilesNamedDngGetOpenFailedWithoutHanging)
         EXPECT_EQ(st[device], "open (r/w) failed");
     }
     EXPECT_EQ(st[good], "ok");
-    ::close(s);
+    if (!haveDevice)
+        GTEST_SKIP() << "no device among the special files: " << noDevice;
 }
 
 TEST(Hostile, DanglingLinksAndLinkLoopsAreSkipped)
@@ -201,14 +200,10 @@ TEST(Hostile, FilesThatChangeBetweenTheDropAndTheirTurn)
     ASSERT_EQ(::mkdir(replaced.c_str(), 0755), 0);
     ASSERT_EQ(::symlink(target.c_str(), linked.c_str()), 0);
     ASSERT_EQ(::mkfifo(piped.c_str(), 0644), 0);
-    int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr {};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketed.c_str());
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ::close(s); // its name stays
+    ASSERT_TRUE(testsupport::makeSocketFile(socketed));
+    std::string noDevice;
     if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) { // like /dev/null
-        std::printf("[   NOTE   ] no device in place of %s: mknod refused (needs root); a FIFO stands in\n", device.c_str());
+        noDevice = std::string("mknod refused (") + std::strerror(errno) + "): making a device needs root";
         ASSERT_EQ(::mkfifo(device.c_str(), 0644), 0);
     }
 
@@ -222,6 +217,8 @@ TEST(Hostile, FilesThatChangeBetweenTheDropAndTheirTurn)
         (std::vector<std::string> { failed, "invalid file", failed, "ok", failed, failed, failed, failed, "ok" }));
     EXPECT_EQ(testsupport::readFile(truncated), "");
     EXPECT_EQ(testsupport::readFile(target), dngBytes());
+    if (!noDevice.empty())
+        GTEST_SKIP() << "a FIFO stood in for the device: " << noDevice;
 }
 
 // Runs the application as an unprivileged user (as root, in a child that

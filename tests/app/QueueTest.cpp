@@ -4,6 +4,7 @@
 // the worker is stepped by hand from one yield point to the next.
 
 #include "tests/app/QueueFixtures.h"
+#include "tests/support/CapturedStderr.h"
 #include "tests/support/OwnLines.h"
 
 #include "framework/core/Runtime.h"
@@ -342,9 +343,9 @@ TEST(Queue, MainThreadLoopsYieldAtTheEndOfEveryPass)
         for (std::int32_t i = 0; i < list(app).ListCount(); ++i)
             list(app).SetCell(i, 0, "x");
         atYields.clear();
-        testing::internal::CaptureStderr();
+        testsupport::captureStderr();
         c.act();
-        EXPECT_EQ(testsupport::ownLinesOf(testing::internal::GetCapturedStderr()), std::vector<std::string> {})
+        EXPECT_EQ(testsupport::ownLinesOf(testsupport::capturedStderr()), std::vector<std::string> {})
             << "a batch queued while the worker runs raises nothing";
         EXPECT_EQ(atYields, c.atYields);
         EXPECT_TRUE(worker(app).IsRunning());

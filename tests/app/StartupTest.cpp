@@ -1,4 +1,5 @@
 #include "tests/support/AppHarness.h"
+#include "tests/support/CapturedStderr.h"
 #include "tests/support/OwnLines.h"
 #include "tests/support/Worker.h"
 
@@ -101,13 +102,13 @@ TEST_F(Startup, StartUpThatOpensNoWindowEndsWithAFailingStatus)
     fw::RuntimeInit();
     pct_initialize();
     fw::_RuntimeSetExceptionHelper(&_CallFunctionWithExceptionHandling);
-    testing::internal::CaptureStderr();
+    testsupport::captureStderr();
     fw::_RunFrameworkInitialization(&startupThatFailsBeforeTheWindow);
     testsupport::FailAndQuitAfter(3000); // the loop must not run at all
     fw::_RuntimeRun();
     pct_finalize();
     std::int32_t status = fw::RuntimeExit();
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = testsupport::capturedStderr();
 
     EXPECT_NE(status, 0);
     EXPECT_EQ(fw::RuntimeReleaseLog(), ReleasedInOrder);
@@ -148,9 +149,9 @@ TEST_F(Startup, ExceptionOutOfTheEventLoopShutsDownAsAQuit)
             throw fw::RuntimeException("escaped the event loop");
         });
     });
-    testing::internal::CaptureStderr();
+    testsupport::captureStderr();
     std::int32_t status = pct_main();
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = testsupport::capturedStderr();
 
     EXPECT_TRUE(seen.started);
     EXPECT_TRUE(seen.unwound);

@@ -3,6 +3,7 @@
 // a failed header read does to the run.
 
 #include "tests/app/QueueFixtures.h"
+#include "tests/support/CapturedStderr.h"
 #include "tests/support/OwnLines.h"
 
 #include "framework/core/Scheduler.h"
@@ -163,10 +164,10 @@ TEST(Worker, FailedHeaderReadEndsTheRunAndLeavesTheRowBusy)
     addRow(app, "", b);
 
     Scheduler::SetManual(true);
-    testing::internal::CaptureStderr();
+    testsupport::captureStderr();
     dropPaths(app, { c });
     Scheduler::RunToEnd(worker(app));
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = testsupport::capturedStderr();
     EXPECT_FALSE(worker(app).IsRunning());
     EXPECT_EQ(app.statuses(), (Texts { "ok", "...", "", "" }));
     auto own = testsupport::ownLinesOf(err);

@@ -2,18 +2,16 @@
 
 #include "framework/core/OpenWithoutLinks.h"
 #include "framework/core/RuntimeException.h"
+#include "tests/support/SocketFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 using fw::BinaryStream;
@@ -56,13 +54,7 @@ TEST(BinaryStream, OpensOnlyExistingRegularFiles)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
 
     std::string socketPath = dir.file("socket");
-    int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(sock, 0);
-    sockaddr_un addr {};
-    addr.sun_family = AF_UNIX;
-    ASSERT_LT(socketPath.size(), sizeof addr.sun_path);
-    std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_TRUE(testsupport::makeSocketFile(socketPath));
 
     // A link in the last place is refused whatever it names, a regular file
     // included.
@@ -89,7 +81,6 @@ TEST(BinaryStream, OpensOnlyExistingRegularFiles)
         }
     }
     ::alarm(0);
-    ::close(sock);
 
     EXPECT_THROW(BinaryStream::Open(nullptr, false), fw::NilObjectException);
 }

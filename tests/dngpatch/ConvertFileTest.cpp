@@ -5,6 +5,7 @@
 #include "framework/core/RuntimeException.h"
 #include "framework/core/Scheduler.h"
 #include "framework/core/Thread.h"
+#include "tests/support/SocketFile.h"
 #include "tests/support/TempDir.h"
 
 #include "tests/support/Worker.h"
@@ -22,10 +23,8 @@
 #include <optional>
 #include <string>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -441,20 +440,12 @@ std::vector<Swap> swaps()
             [](const TempDir&, const std::string& p) {
                 return ::mkfifo(p.c_str(), 0666) == 0 ? "" : std::string("mkfifo: ") + std::strerror(errno);
             } },
+        // A socket can be made anywhere: failing to make one fails the test
+        // instead of skipping it.
         { "UnixSocket",
             [](const TempDir&, const std::string& p) -> std::string {
-                sockaddr_un addr {};
-                addr.sun_family = AF_UNIX;
-                if (p.size() >= sizeof addr.sun_path)
-                    return "the temporary folder's path is too long for a socket";
-                std::memcpy(addr.sun_path, p.c_str(), p.size() + 1);
-                int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-                // The socket's name stays in the folder once it is closed.
-                bool bound = s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-                std::string why = bound ? "" : std::string("socket: ") + std::strerror(errno);
-                if (s >= 0)
-                    ::close(s);
-                return why;
+                EXPECT_TRUE(testsupport::makeSocketFile(p));
+                return "";
             } },
         { "Folder",
             [](const TempDir&, const std::string& p) {

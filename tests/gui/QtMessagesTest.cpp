@@ -1,4 +1,5 @@
 #include "tests/support/AppHarness.h"
+#include "tests/support/CapturedStderr.h"
 #include "tests/support/Child.h"
 #include "tests/support/OwnLines.h"
 
@@ -28,11 +29,11 @@ TEST(QtMessages, ReachStderrUnderQtsLoggingRules)
     QLoggingCategory::setFilterRules(QStringLiteral("velmorra.muted.warning=false"));
     const QLoggingCategory muted("velmorra.muted");
 
-    testing::internal::CaptureStderr();
+    testsupport::captureStderr();
     qWarning("a warning from the toolkit");
     qCritical("a critical message from the toolkit");
     qCWarning(muted, "a warning its rules switch off");
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = testsupport::capturedStderr();
     QLoggingCategory::setFilterRules(QString());
 
     EXPECT_NE(err.find("a warning from the toolkit"), std::string::npos) << err;
@@ -184,14 +185,14 @@ TEST(QtMessages, TestDisplayLeavesOutOnlyThePlatformsNotes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const QMessageLogger logger(__FILE__, __LINE__, Q_FUNC_INFO);
-        testing::internal::CaptureStderr();
+        testsupport::captureStderr();
         if (c.type == QtCriticalMsg)
             logger.critical("%s", c.text);
         else if (c.type == QtInfoMsg)
             logger.info("%s", c.text);
         else
             logger.warning("%s", c.text);
-        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string err = testsupport::capturedStderr();
         EXPECT_EQ(err.find(c.text) != std::string::npos, c.shown) << err;
     }
 }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,8 +59,12 @@ Child startChild(const std::function<void()>& body)
         ADD_FAILURE() << "pipe: " << errno;
         return child;
     }
+    const pid_t parent = ::getpid();
     child.pid = ::fork();
     if (child.pid == 0) {
+        // A test process that is killed takes its child with it.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+            ::_exit(1);
         ::dup2(fds[1], 2);
         rlimit noCore { 0, 0 };
         ::setrlimit(RLIMIT_CORE, &noCore);

@@ -29,7 +29,8 @@ struct ChildEnd {
 Child startProgram(const char* program, const std::vector<std::string>& env);
 
 // Runs body in a forked child, with stderr captured and no core file
-// written; the child ends with status 0 when body returns.
+// written; the child ends with status 0 when body returns, and is killed
+// when the test process ends first.
 Child startChild(const std::function<void()>& body);
 
 // Waits for the child to end, reading its stderr meanwhile. A child still

@@ -4,8 +4,16 @@
 
 namespace testsupport {
 
-// A fresh folder under the system's temporary folder, removed with all it
-// holds when the object goes.
+// This process's folder under base (a temporary folder), made on first use
+// and open for every user to enter; every temporary folder of the tests goes
+// inside it. A process of its own removes it with all it holds once this
+// process and every child forked from it have ended, however they ended: a
+// test run that is killed leaves nothing behind. Empty when it cannot be
+// made.
+std::string scratchFolder(const std::string& base);
+
+// A fresh folder in the scratch folder under the system's temporary folder,
+// removed with all it holds when the object goes.
 class TempDir {
 public:
     TempDir();

@@ -1,6 +1,7 @@
 #include "tests/support/TestDisplay.h"
 
 #include "tests/support/Environment.h"
+#include "tests/support/TempDir.h"
 
 #include "TestDisplayFiles.h"
 
@@ -86,18 +87,19 @@ bool fitForTheDisplay(const std::string& dir)
     }
 }
 
-// A fresh folder under TMPDIR where that is fit for the display, else
-// under /tmp; empty when neither would take one.
+// A fresh folder in the scratch folder under TMPDIR where that is fit for
+// the display, else under /tmp; empty when neither would take one.
 std::string makeFolder()
 {
     std::vector<std::string> under;
     if (const char* tmp = std::getenv("TMPDIR"); tmp && fitForTheDisplay(tmp))
         under.emplace_back(tmp);
     under.emplace_back("/tmp");
-    for (std::string dir : under) {
-        while (dir.size() > 1 && dir.back() == '/')
-            dir.pop_back();
-        std::string pattern = dir + "/velmorra-display-XXXXXX";
+    for (const std::string& dir : under) {
+        const std::string scratch = scratchFolder(dir);
+        if (scratch.empty())
+            continue;
+        std::string pattern = scratch + "/velmorra-display-XXXXXX";
         if (::mkdtemp(pattern.data()))
             return pattern;
     }
