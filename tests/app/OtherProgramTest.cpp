@@ -5,6 +5,7 @@
 // and no waiting program is released.
 
 #include "tests/app/QueueFixtures.h"
+#include "tests/support/Child.h"
 
 #include "framework/core/Scheduler.h"
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -95,16 +97,36 @@ TEST(OtherProgram, FolderSwappedForALinkAfterTheWalk)
     expectUntouched(movedBefore);
 }
 
+// Another program, killed and collected when the test ends, however it ends
+// (and with the test process, should that die first).
+struct OtherProcess {
+    explicit OtherProcess(const std::function<void()>& body)
+        : child(testsupport::startChild(body))
+    {
+    }
+    ~OtherProcess()
+    {
+        if (child.pid > 0) {
+            ::kill(child.pid, SIGKILL);
+            ::waitpid(child.pid, nullptr, 0);
+        }
+        if (child.err >= 0)
+            ::close(child.err);
+    }
+    OtherProcess(const OtherProcess&) = delete;
+    OtherProcess& operator=(const OtherProcess&) = delete;
+
+    testsupport::Child child;
+};
+
 // Swaps two entries of a folder, back and forth, until it is killed: a
 // folder of the dropped tree and a link to a folder that was never dropped.
-pid_t keepExchanging(const std::string& a, const std::string& b)
+std::function<void()> keepExchanging(const std::string& a, const std::string& b)
 {
-    pid_t pid = ::fork();
-    if (pid == 0) {
+    return [a, b] {
         for (;;)
             ::syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
-    }
-    return pid;
+    };
 }
 
 TEST(OtherProgram, FolderExchangedForALinkWhileTheWalkAndTheWorkerRun)
@@ -121,14 +143,14 @@ TEST(OtherProgram, FolderExchangedForALinkWhileTheWalkAndTheWorkerRun)
     const auto otherBefore = snapshot(other);
     ASSERT_EQ(::symlink("../other", t.file("top/swap").c_str()), 0);
 
-    pid_t swapper = keepExchanging(t.file("top/d1"), t.file("top/swap"));
-    ASSERT_GT(swapper, 0);
-    for (int round = 0; round < 30; ++round) {
-        dropPaths(app, { t.file("top") });
-        ASSERT_TRUE(finish(app));
+    {
+        OtherProcess swapper(keepExchanging(t.file("top/d1"), t.file("top/swap")));
+        ASSERT_GT(swapper.child.pid, 0);
+        for (int round = 0; round < 30; ++round) {
+            dropPaths(app, { t.file("top") });
+            ASSERT_TRUE(finish(app));
+        }
     }
-    ::kill(swapper, SIGKILL);
-    ::waitpid(swapper, nullptr, 0);
 
     for (const auto& p : app.paths())
         EXPECT_EQ(p.find("/o"), std::string::npos) << p << " lies in a folder that was never dropped";
@@ -145,17 +167,21 @@ bool waitsInOpen(pid_t pid)
 }
 
 // A program that opens fifo for writing, which waits until a reader opens
-// it, and then ends. Returns once it waits.
-pid_t waitingWriter(const std::string& fifo)
+// it, and then ends.
+std::function<void()> writerTo(const std::string& fifo)
 {
-    pid_t pid = ::fork();
-    if (pid == 0) {
+    return [fifo] {
         int fd = ::open(fifo.c_str(), O_WRONLY);
         ::_exit(fd >= 0 ? 0 : 1);
-    }
+    };
+}
+
+// Waits until the process waits in its open.
+bool waitUntilItWaitsInOpen(pid_t pid)
+{
     for (int i = 0; i < 500 && !waitsInOpen(pid); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return pid;
+    return waitsInOpen(pid);
 }
 
 TEST(OtherProgram, PipesWithAWriterWaitingAreNeverOpened)
@@ -167,10 +193,10 @@ TEST(OtherProgram, PipesWithAWriterWaitingAreNeverOpened)
     std::string alone = t.file("alone.dng");
     for (const auto& p : { inFolder, alone })
         ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
-    std::vector<pid_t> writers = { waitingWriter(inFolder), waitingWriter(alone) };
-    for (pid_t w : writers) {
-        ASSERT_GT(w, 0);
-        ASSERT_TRUE(waitsInOpen(w)) << "the writer does not wait in its open";
+    OtherProcess writers[] = { OtherProcess(writerTo(inFolder)), OtherProcess(writerTo(alone)) };
+    for (const auto& w : writers) {
+        ASSERT_GT(w.child.pid, 0);
+        ASSERT_TRUE(waitUntilItWaitsInOpen(w.child.pid)) << "the writer does not wait in its open";
     }
 
     dropPaths(app, { t.file("top"), alone });
@@ -181,11 +207,9 @@ TEST(OtherProgram, PipesWithAWriterWaitingAreNeverOpened)
     app.window()->againBut()->Push();
     ASSERT_TRUE(finish(app));
 
-    for (pid_t w : writers) {
-        EXPECT_EQ(::waitpid(w, nullptr, WNOHANG), 0) << "a waiting writer was released";
-        EXPECT_TRUE(waitsInOpen(w));
-        ::kill(w, SIGKILL);
-        ::waitpid(w, nullptr, 0);
+    for (const auto& w : writers) {
+        EXPECT_EQ(::waitpid(w.child.pid, nullptr, WNOHANG), 0) << "a waiting writer was released";
+        EXPECT_TRUE(waitsInOpen(w.child.pid));
     }
 }
 
