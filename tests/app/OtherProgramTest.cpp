@@ -76,8 +76,8 @@ TEST(OtherProgram, FolderSwappedForALinkAfterTheWalk)
 {
     AppHarness app;
     TempDir t;
-    auto d0 = writeDngs(t, "top/d0", "f", 3);
-    auto d1 = writeDngs(t, "top/d1", "f", 5);
+    writeDngs(t, "top/d0", "f", 3);
+    writeDngs(t, "top/d1", "f", 5);
     auto other = writeDngs(t, "other", "f", 5);
     const auto otherBefore = snapshot(other);
 
