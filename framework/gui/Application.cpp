@@ -135,7 +135,9 @@ void InitializeFrameworkClasses()
 //   does when its X display goes away): the exit guard (Runtime.h) says in
 //   one line what the program was doing and with what status it ends, and
 //   leaves at once, releasing nothing. On Wayland Qt calls _exit(1) itself:
-//   its own line, none of ours, nothing run or released.
+//   its own line, none of ours, nothing run or released. Under the GTK
+//   platform theme GTK's own X connection may notice first and call
+//   _exit(1) without a line.
 // - A fatal message from Qt (QtMessages.cpp): until the start-up routine has
 //   returned it is a failed start, one line "cannot start: ..." and _Exit(1);
 //   after that a fatal error, one line and abort().
