@@ -36,7 +36,7 @@ Ref<BinaryStream> BinaryStream::Open(const Ref<FolderItem>& file, bool write)
     // leads nowhere; O_NONBLOCK keeps a FIFO from waiting for a peer,
     // O_NOCTTY keeps a terminal from becoming ours. A socket, or a folder
     // opened for writing, already fails here.
-    int flags = (write ? O_RDWR : O_RDONLY) | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+    int flags = (write ? O_RDWR : O_RDONLY) | O_NOCTTY | O_NONBLOCK;
     int fd = OpenWithoutLinks(path, flags);
     if (fd < 0)
         throw ioError("open", path, errno);

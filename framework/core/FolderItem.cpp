@@ -28,11 +28,6 @@ static bool realPath(const std::string& path, std::string& out)
     return true;
 }
 
-Ref<FolderItem> FolderItem::AtPlace(std::string path)
-{
-    return Places().At(std::move(path));
-}
-
 Ref<FolderItem> FolderItem::Places::At(std::string path)
 {
     auto item = make<FolderItem>(std::move(path));
@@ -49,7 +44,7 @@ Ref<FolderItem> FolderItem::Places::At(std::string path)
         return item;
     }
     std::string folder = slash == 0 ? std::string("/") : p.substr(0, slash);
-    if (folder != mFolder || mFolder.empty()) {
+    if (folder != mFolder) {
         mFolder = folder;
         mResolvedOk = realPath(folder, mResolved);
     }
@@ -139,7 +134,7 @@ std::int64_t FolderItem::Count()
     std::vector<Entry> entries;
     // Only the snapshot needs the folder open: no descriptor is held from
     // one folder of a walk to the next, however deep the tree.
-    int fd = OpenWithoutLinks(mPath, O_RDONLY | O_DIRECTORY | O_NONBLOCK);
+    int fd = OpenWithoutLinks(mPath, O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
         if (DIR* dir = ::fdopendir(fd)) {
             while (dirent* e = ::readdir(dir)) {

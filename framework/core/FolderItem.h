@@ -17,16 +17,14 @@ public:
     // path is absolute; a trailing slash is dropped.
     explicit FolderItem(std::string path);
     static Ref<FolderItem> FromPath(std::string path) { return make<FolderItem>(std::move(path)); }
-    // The item that path leads to now, as a path with no link in any folder
+    // Items for paths given in a row, such as a drop's. At(path) gives the
+    // item that path leads to now, as a path with no link in any folder
     // above it: the folders are resolved once, here, so that the item can be
     // opened later although nothing is opened through a link (a home or a
     // mount reached through one still works). The last place is kept as it
     // is, so a link there stays an alias. A path whose folders cannot be
-    // resolved is kept as given.
-    static Ref<FolderItem> AtPlace(std::string path);
-
-    // AtPlace for many paths in a row, such as a drop: paths in the folder
-    // of the one before cost no further look-up.
+    // resolved is kept as given. A path in the folder of the one before
+    // costs no further look-up.
     class Places {
     public:
         Ref<FolderItem> At(std::string path);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <linux/openat2.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -78,19 +77,10 @@ static int openOneFolderAtATime(const std::string& path, int flags)
             return fd;
         }
         // A folder on the way: a link here is not a folder to O_DIRECTORY
-        // once O_NOFOLLOW keeps it from being followed.
+        // once O_NOFOLLOW keeps it from being followed (ENOTDIR).
         int sub = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (sub < 0) {
-            if (errno == ENOTDIR) {
-                // Tell a link from a plain file, as openat2 would.
-                struct stat st;
-                if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-                    errno = ELOOP;
-                else
-                    errno = ENOTDIR;
-            }
+        if (sub < 0)
             return closeKeepingErrno(dir);
-        }
         ::close(dir);
         dir = sub;
         at = next;

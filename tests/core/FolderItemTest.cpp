@@ -189,7 +189,7 @@ TEST(FolderItem, FoldersAreNotReadThroughALink)
 
 // The links along a dropped path's folders are resolved once, at the drop;
 // its own last place is kept, so a dropped link is still an alias.
-TEST(FolderItem, AtPlaceResolvesTheFoldersAndKeepsTheLastPlace)
+TEST(FolderItem, PlacesResolveTheFoldersAndKeepTheLastPlace)
 {
     TempDir dir;
     dir.write("real/sub/a.dng", "x");
@@ -209,13 +209,14 @@ TEST(FolderItem, AtPlaceResolvesTheFoldersAndKeepsTheLastPlace)
         { dir.file("gone/a.dng"), dir.file("gone/a.dng") },
         { "/", "/" },
     };
+    // Each path alone, and all of them in a row through one look-up cache.
     FolderItem::Places places;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.given);
-        EXPECT_EQ(FolderItem::AtPlace(r.given)->AbsolutePath(), r.place);
+        EXPECT_EQ(FolderItem::Places().At(r.given)->AbsolutePath(), r.place);
         EXPECT_EQ(places.At(r.given)->AbsolutePath(), r.place);
     }
-    EXPECT_TRUE(FolderItem::AtPlace(dir.file("linked/sub/link.dng"))->Alias());
+    EXPECT_TRUE(FolderItem::Places().At(dir.file("linked/sub/link.dng"))->Alias());
 }
 
 // What a listing saw as a pipe stays one: such an item is never opened, even
