@@ -26,6 +26,7 @@
 #include <xcb/xcb.h>
 
 using namespace fw;
+using testsupport::becomesTrue;
 
 namespace {
 
@@ -78,18 +79,6 @@ struct Tree {
     }
 };
 
-// Asks pred again and again, for up to limit; whether it came true.
-bool becomesTrue(const std::function<bool()>& pred, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        ::usleep(1000);
-    }
-    return true;
-}
-
 void dropTree(const std::string& root)
 {
     auto w = std::dynamic_pointer_cast<Window1>(_GetImplicitWindow("Window1.Window1"));
@@ -101,24 +90,17 @@ void dropTree(const std::string& root)
 TEST(CrashSafety, KilledMidRunLeavesEveryFileWholeOrPatched)
 {
     Tree tree(5000);
-    const pid_t parent = ::getpid();
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Left alone by a test process that was killed, it would patch on
-        // for a minute.
-        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
-            ::_exit(1);
+    const testsupport::Child child = testsupport::startChild([&] {
         testsupport::AppHarness app;
         dropTree(tree.dir.path());
         app.runUntil([] { return false; }, 60000);
-        ::_exit(0);
-    }
+    });
+    ASSERT_GT(child.pid, 0);
     becomesTrue([&] { return tree.firstPatched(); }, std::chrono::seconds(20));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ::kill(child.pid, SIGKILL);
+    const testsupport::ChildEnd end = testsupport::waitForEnd(child);
+    ASSERT_FALSE(end.exited) << end.err;
+    ASSERT_EQ(end.code, SIGKILL) << end.err;
     int patched = tree.check();
     RecordProperty("patched", patched);
     EXPECT_GT(patched, 0);

@@ -4,19 +4,17 @@
 // may not write or read. None may hang, crash or lose the rest of the drop.
 
 #include "tests/app/QueueFixtures.h"
-#include "tests/support/SocketFile.h"
+#include "tests/support/SpecialFile.h"
 
 #include <cerrno>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,9 +66,8 @@ TEST(Hostile, SpecialFilesNamedDngGetOpenFailedWithoutHanging)
     std::string sock = folder + "/socket.dng";
     ASSERT_TRUE(testsupport::makeSocketFile(sock));
     std::string device = folder + "/device.dng";
-    bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; // like /dev/null
-    const std::string noDevice
-        = haveDevice ? "" : std::string("mknod refused (") + std::strerror(errno) + "): making a device needs root";
+    const std::string noDevice = testsupport::makeNullDevice(device);
+    const bool haveDevice = noDevice.empty();
     std::string good = dir.write("drop/z.dng", dngBytes());
 
     dropPaths(app, { folder });
@@ -201,9 +198,8 @@ TEST(Hostile, FilesThatChangeBetweenTheDropAndTheirTurn)
     ASSERT_EQ(::symlink(target.c_str(), linked.c_str()), 0);
     ASSERT_EQ(::mkfifo(piped.c_str(), 0644), 0);
     ASSERT_TRUE(testsupport::makeSocketFile(socketed));
-    std::string noDevice;
-    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) { // like /dev/null
-        noDevice = std::string("mknod refused (") + std::strerror(errno) + "): making a device needs root";
+    const std::string noDevice = testsupport::makeNullDevice(device);
+    if (!noDevice.empty()) {
         ASSERT_EQ(::mkfifo(device.c_str(), 0644), 0);
     }
 

@@ -22,7 +22,6 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -176,14 +175,6 @@ std::function<void()> writerTo(const std::string& fifo)
     };
 }
 
-// Waits until the process waits in its open.
-bool waitUntilItWaitsInOpen(pid_t pid)
-{
-    for (int i = 0; i < 500 && !waitsInOpen(pid); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return waitsInOpen(pid);
-}
-
 TEST(OtherProgram, PipesWithAWriterWaitingAreNeverOpened)
 {
     AppHarness app;
@@ -196,7 +187,8 @@ TEST(OtherProgram, PipesWithAWriterWaitingAreNeverOpened)
     OtherProcess writers[] = { OtherProcess(writerTo(inFolder)), OtherProcess(writerTo(alone)) };
     for (const auto& w : writers) {
         ASSERT_GT(w.child.pid, 0);
-        ASSERT_TRUE(waitUntilItWaitsInOpen(w.child.pid)) << "the writer does not wait in its open";
+        ASSERT_TRUE(testsupport::becomesTrue([&] { return waitsInOpen(w.child.pid); }, std::chrono::seconds(5)))
+            << "the writer does not wait in its open";
     }
 
     dropPaths(app, { t.file("top"), alone });

@@ -2,7 +2,7 @@
 
 #include "framework/core/OpenWithoutLinks.h"
 #include "framework/core/RuntimeException.h"
-#include "tests/support/SocketFile.h"
+#include "tests/support/SpecialFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "framework/core/RuntimeException.h"
 #include "framework/core/Scheduler.h"
 
+#include "tests/support/CapturedStderr.h"
 #include "tests/support/Worker.h"
 
 #include <gtest/gtest.h>
@@ -139,10 +140,10 @@ TEST_F(SchedulerTest, ExceptionLeavingTheHandlerIsReportedOnOneLine)
                 raise();
             ++finished;
         });
-        testing::internal::CaptureStderr();
+        testsupport::captureStderr();
         t->Run();
         Scheduler::RunToEnd(*t);
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string err = testsupport::capturedStderr();
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_TRUE(err.ends_with('\n')) << err;
         EXPECT_FALSE(t->IsRunning());
@@ -181,7 +182,7 @@ TEST_F(SchedulerTest, ShutdownUnwindsARunningThread)
 // ones in the process report false stack errors.
 TEST_F(SchedulerTest, ThreadsEndedByShutdownLeaveTheMainStackAsItWas)
 {
-    testing::internal::CaptureStderr();
+    testsupport::captureStderr();
     for (int steps : { 0, 1, 2 }) {
         SCOPED_TRACE(testing::Message() << steps << " steps before the shutdown");
         auto t = counter(5);
@@ -200,7 +201,7 @@ TEST_F(SchedulerTest, ThreadsEndedByShutdownLeaveTheMainStackAsItWas)
         }
         EXPECT_TRUE(caught);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testsupport::capturedStderr(), "");
 }
 
 // ---- Delegates: how an event reaches its handler ----

@@ -5,7 +5,7 @@
 #include "framework/core/RuntimeException.h"
 #include "framework/core/Scheduler.h"
 #include "framework/core/Thread.h"
-#include "tests/support/SocketFile.h"
+#include "tests/support/SpecialFile.h"
 #include "tests/support/TempDir.h"
 
 #include "tests/support/Worker.h"
@@ -24,7 +24,6 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -103,6 +102,18 @@ std::string hex(const std::string& text)
     return out;
 }
 
+// One entry as it sits in the file.
+std::string entryBytes(const Entry& e)
+{
+    std::string out;
+    le16(out, e.tag);
+    le16(out, static_cast<std::uint16_t>(e.type));
+    le32(out, static_cast<std::uint32_t>(e.count));
+    for (std::uint8_t b : e.value)
+        out += static_cast<char>(b);
+    return out;
+}
+
 // The offset of IFD0 entry k (from 0): the 8-byte TIFF header, the 2-byte
 // entry count, then 12 bytes per entry.
 constexpr std::size_t entryAt(std::size_t k) { return 10 + 12 * k; }
@@ -117,13 +128,8 @@ std::string dng(const std::vector<Entry>& entries, std::size_t length = 0,
 {
     std::string out = hex("49 49 2A 00 08 00 00 00");
     le16(out, count ? *count : static_cast<std::uint16_t>(entries.size()));
-    for (const Entry& e : entries) {
-        le16(out, e.tag);
-        le16(out, static_cast<std::uint16_t>(e.type));
-        le32(out, static_cast<std::uint32_t>(e.count));
-        for (std::uint8_t b : e.value)
-            out += static_cast<char>(b);
-    }
+    for (const Entry& e : entries)
+        out += entryBytes(e);
     for (std::size_t i = out.size(); i < length; ++i)
         out += static_cast<char>((i * 31 + 7) & 0xFF);
     return out;
@@ -451,13 +457,7 @@ std::vector<Swap> swaps()
             [](const TempDir&, const std::string& p) {
                 return ::mkdir(p.c_str(), 0755) == 0 ? "" : std::string("mkdir: ") + std::strerror(errno);
             } },
-        // The null device's numbers: opening it is harmless even if it were read.
-        { "CharacterDevice",
-            [](const TempDir&, const std::string& p) {
-                return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0
-                    ? ""
-                    : std::string("mknod refused (") + std::strerror(errno) + "): making a device needs root";
-            } },
+        { "CharacterDevice", [](const TempDir&, const std::string& p) { return testsupport::makeNullDevice(p); } },
     };
 }
 
@@ -470,8 +470,9 @@ TEST_P(SwappedBeforeItsTurn, FailsToOpenAndLeavesEveryFileAsItWas)
     const std::string target = dir.write(LinkTarget, original);
     setOldMtime(target);
     const std::string path = dir.write("IMG_0004.DNG", original);
-    // Listed while it was a DNG file.
+    // Listed while it was a DNG file: a listing looks at its kind.
     auto listed = FolderItem::FromPath(path);
+    ASSERT_FALSE(listed->Directory());
 
     ASSERT_EQ(::unlink(path.c_str()), 0);
     if (std::string why = GetParam().make(dir, path); !why.empty())
@@ -671,16 +672,6 @@ void writeInPlace(const std::string& path, const OtherWrite& w)
     ::close(fd);
 }
 
-std::string entryBytes(const Entry& e)
-{
-    std::string out;
-    le16(out, e.tag);
-    le16(out, static_cast<std::uint16_t>(e.type));
-    le32(out, static_cast<std::uint32_t>(e.count));
-    for (std::uint8_t b : e.value)
-        out += static_cast<char>(b);
-    return out;
-}
 
 // The change is made at the walk's second yield, after the header was read:
 // the version entry's value is patched only where the entry still holds what

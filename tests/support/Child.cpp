@@ -123,4 +123,15 @@ ChildEnd waitForEnd(const Child& child, std::chrono::seconds limit)
     return out;
 }
 
+bool becomesTrue(const std::function<bool()>& pred, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        ::usleep(1000);
+    }
+    return true;
+}
+
 }

@@ -33,6 +33,9 @@ Child startProgram(const char* program, const std::vector<std::string>& env);
 // when the test process ends first.
 Child startChild(const std::function<void()>& body);
 
+// Asks pred again and again, for up to limit; whether it came true.
+bool becomesTrue(const std::function<bool()>& pred, std::chrono::milliseconds limit);
+
 // Waits for the child to end, reading its stderr meanwhile. A child still
 // running after limit is killed and counts as hung.
 ChildEnd waitForEnd(const Child& child, std::chrono::seconds limit = std::chrono::seconds(30));

@@ -1,8 +1,10 @@
-#include "tests/support/SocketFile.h"
+#include "tests/support/SpecialFile.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -51,6 +53,13 @@ testing::AssertionResult makeSocketFile(const std::string& path)
     if (folder >= 0)
         ::close(folder);
     return made;
+}
+
+std::string makeNullDevice(const std::string& path)
+{
+    if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        return {};
+    return std::string("mknod refused (") + std::strerror(errno) + "): making a device needs root";
 }
 
 }

@@ -13,4 +13,9 @@ namespace testsupport {
 // ASSERT_TRUE(makeSocketFile(path)).
 [[nodiscard]] testing::AssertionResult makeSocketFile(const std::string& path);
 
+// Makes a character device at path with the null device's numbers (opening
+// it would be harmless). Gives the empty text, or why it could not be made:
+// that needs root.
+std::string makeNullDevice(const std::string& path);
+
 }
